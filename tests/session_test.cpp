@@ -1,0 +1,195 @@
+// Drives the real program the way a person does: each answer is sent only once its prompt
+// has been seen, over a pipe and over a pseudo-terminal.
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr char menu[] = "option( 1: encrypt / 2: decrypt / 3: version ): ";
+constexpr char text_prompt[] = "Text and Key(text key): ";
+
+// The program under test, with the end of its standard input in our hands. Its output is
+// collected as it comes; standard input stays open until the session ends.
+class session
+{
+public:
+	session(const session &) = delete;
+	session &operator=(const session &) = delete;
+
+	~session()
+	{
+		if (pid_ > 0) {
+			kill(pid_, SIGKILL);
+			waitpid(pid_, nullptr, 0);
+		}
+		close(to_);
+		if (from_ != to_)
+			close(from_);
+	}
+
+	// Over pipes: standard output to one, standard input from another.
+	static session over_pipes()
+	{
+		int in[2], out[2];
+		if (pipe(in) != 0 || pipe(out) != 0)
+			throw std::runtime_error("pipe");
+		const pid_t pid = fork();
+		if (pid == 0) {
+			dup2(in[0], 0);
+			dup2(out[1], 1);
+			close(in[0]);
+			close(in[1]);
+			close(out[0]);
+			close(out[1]);
+			start();
+		}
+		close(in[0]);
+		close(out[1]);
+		return session(pid, in[1], out[0]);
+	}
+
+	// On a terminal, which echoes what is typed and ends output lines with CR LF.
+	static session on_terminal()
+	{
+		int terminal;
+		const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+		if (pid == 0)
+			start();
+		if (pid < 0)
+			throw std::runtime_error("forkpty");
+		return session(pid, terminal, terminal);
+	}
+
+	// Reads until the output so far ends with text; fails after a few seconds.
+	::testing::AssertionResult shows(const std::string &text)
+	{
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while (!ends_with(seen_, text)) {
+			const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+				deadline - std::chrono::steady_clock::now());
+			pollfd p{from_, POLLIN, 0};
+			if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+				return ::testing::AssertionFailure()
+				       << "waited for " << text << ", saw " << seen_;
+			char block[512];
+			const ssize_t n = read(from_, block, sizeof block);
+			if (n <= 0)
+				return ::testing::AssertionFailure()
+				       << "output ended before " << text << ", saw " << seen_;
+			seen_.append(block, static_cast<std::size_t>(n));
+		}
+		return ::testing::AssertionSuccess();
+	}
+
+	void type(const std::string &text)
+	{
+		ASSERT_EQ(write(to_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+	}
+
+	// The program must end by itself, with its standard input still open.
+	int status()
+	{
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		int status = 0;
+		pid_t done;
+		while ((done = waitpid(pid_, &status, WNOHANG)) == 0 &&
+		       std::chrono::steady_clock::now() < deadline)
+			usleep(1000);
+		if (done != pid_)
+			return -1;
+		pid_ = -1;
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+
+	const std::string &seen() const
+	{
+		return seen_;
+	}
+
+private:
+	session(pid_t pid, int to, int from) : pid_(pid), to_(to), from_(from)
+	{
+	}
+
+	[[noreturn]] static void start()
+	{
+		execl(GLYPHROTATOR, GLYPHROTATOR, static_cast<char *>(nullptr));
+		_exit(127);
+	}
+
+	static bool ends_with(const std::string &s, const std::string &end)
+	{
+		return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+	}
+
+	pid_t pid_;
+	int to_;
+	int from_;
+	std::string seen_;
+};
+
+TEST(pipe, answers_one_prompt_at_a_time)
+{
+	session s = session::over_pipes();
+	ASSERT_TRUE(s.shows(menu));
+	s.type("1\n");
+	ASSERT_TRUE(s.shows(text_prompt));
+	s.type("hello 3\n");
+	ASSERT_TRUE(s.shows("khoor\n"));
+	EXPECT_EQ(s.status(), 0);
+	EXPECT_EQ(s.seen(), std::string(menu) + text_prompt + "khoor\n");
+}
+
+TEST(pipe, takes_all_answers_on_one_line)
+{
+	session s = session::over_pipes();
+	ASSERT_TRUE(s.shows(menu));
+	s.type("2 khoor 3\n");
+	ASSERT_TRUE(s.shows("hello\n"));
+	EXPECT_EQ(s.status(), 0);
+	EXPECT_EQ(s.seen(), std::string(menu) + text_prompt + "hello\n");
+}
+
+TEST(pipe, shows_the_version_screen_without_waiting_for_more)
+{
+	session s = session::over_pipes();
+	ASSERT_TRUE(s.shows(menu));
+	s.type("3\n");
+	ASSERT_TRUE(s.shows("glyphrotator authors.\n"));
+	EXPECT_EQ(s.status(), 0);
+}
+
+TEST(terminal, answers_one_prompt_at_a_time)
+{
+	session s = session::on_terminal();
+	ASSERT_TRUE(s.shows(menu));
+	s.type("1\n");
+	ASSERT_TRUE(s.shows(text_prompt));
+	s.type("hello 3\n");
+	ASSERT_TRUE(s.shows("khoor\r\n"));
+	EXPECT_EQ(s.status(), 0);
+	EXPECT_EQ(s.seen(), std::string(menu) + "1\r\n" + text_prompt + "hello 3\r\nkhoor\r\n");
+}
+
+TEST(terminal, takes_all_answers_on_one_line)
+{
+	session s = session::on_terminal();
+	ASSERT_TRUE(s.shows(menu));
+	s.type("1 Hello 13\n");
+	ASSERT_TRUE(s.shows("Uryyb\r\n"));
+	EXPECT_EQ(s.status(), 0);
+	EXPECT_EQ(s.seen(), std::string(menu) + "1 Hello 13\r\n" + text_prompt + "Uryyb\r\n");
+}
+
+} // namespace
