@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Checks that glyphrotator writes in whole pieces: one write call for each prompt and one
+for the result line, so an encrypt run makes three, not one for each character.
+
+Usage: write_calls.py PROGRAM
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+WORD = b'z' * 254
+
+
+def main():
+    program = sys.argv[1]
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, 'trace')
+        run = subprocess.run(['strace', '-f', '-qq', '-e', 'trace=write', '-o', log, program],
+                             input=b'1 ' + WORD + b' 1\n', capture_output=True, timeout=60)
+        with open(log, encoding='utf-8', errors='replace') as trace:
+            writes = [line for line in trace if 'write(' in line]
+    expected = (b'option( 1: encrypt / 2: decrypt / 3: version ): Text and Key(text key): '
+                + b'a' * 254 + b'\n')
+    if run.returncode != 0 or run.stdout != expected or run.stderr:
+        print(f'the traced run went wrong: status {run.returncode}, stderr {run.stderr!r}')
+        print('0 passed, 1 failed')
+        return 1
+    print(''.join(writes), end='')
+    if len(writes) != 3:
+        print(f'{len(writes)} write calls, where two prompts and a result line need 3')
+        print('0 passed, 1 failed')
+        return 1
+    print('1 passed, 0 failed')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
