@@ -28,9 +28,7 @@ struct shift {
 	const char *encrypted;
 };
 
-class known_shift : public testing::TestWithParam<shift>
-{
-};
+class known_shift : public testing::TestWithParam<shift> {};
 
 TEST_P(known_shift, encrypts_and_decrypts)
 {
@@ -56,8 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(cipher, wraps_at_the_ends_of_the_alphabet)
 {
 	for (std::int32_t key = 1; key <= 25; key++) {
-		EXPECT_EQ(apply(encrypt, "z", key), std::string(1, static_cast<char>('a' + key - 1)));
-		EXPECT_EQ(apply(decrypt, "a", key), std::string(1, static_cast<char>('a' + 26 - key)));
+		EXPECT_EQ(apply(encrypt, "z", key),
+			  std::string(1, static_cast<char>('a' + key - 1)));
+		EXPECT_EQ(apply(decrypt, "a", key),
+			  std::string(1, static_cast<char>('a' + 26 - key)));
 	}
 }
 
@@ -74,9 +74,7 @@ bool is_letter(unsigned char c)
 	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-class every_byte : public testing::TestWithParam<std::int32_t>
-{
-};
+class every_byte : public testing::TestWithParam<std::int32_t> {};
 
 TEST_P(every_byte, round_trips_and_keeps_what_is_no_letter)
 {

@@ -21,9 +21,8 @@ constexpr char text_prompt[] = "Text and Key(text key): ";
 
 // The program under test, with the end of its standard input in our hands. Its output is
 // collected as it comes; standard input stays open until the session ends.
-class session
-{
-public:
+class session {
+      public:
 	session(const session &) = delete;
 	session &operator=(const session &) = delete;
 
@@ -117,7 +116,7 @@ public:
 		return seen_;
 	}
 
-private:
+      private:
 	session(pid_t pid, int to, int from) : pid_(pid), to_(to), from_(from)
 	{
 	}
@@ -130,7 +129,8 @@ private:
 
 	static bool ends_with(const std::string &s, const std::string &end)
 	{
-		return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+		return s.size() >= end.size() &&
+		       s.compare(s.size() - end.size(), end.size(), end) == 0;
 	}
 
 	pid_t pid_;
