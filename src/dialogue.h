@@ -1,0 +1,10 @@
+// The console dialogue of glyphrotator, apart from the process that runs it.
+#ifndef GLYPHROTATOR_DIALOGUE_H
+#define GLYPHROTATOR_DIALOGUE_H
+
+// Holds the whole dialogue on the given file descriptors for standard input, output and
+// error, and returns the exit status: 0, or 1 when the run was refused or its output could
+// not be written. It reads no further than the answers it needs.
+int dialogue(int in, int out, int err);
+
+#endif
