@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs glyphrotator on each case of a case table and compares its bytes exactly.
 
-Usage: run_cases.py [--emulator CMD] [--line-end lf|crlf] [--define NAME=TEXT]... TABLE PROGRAM
+Usage: run_cases.py [--emulator CMD] [--line-end lf|crlf] [--system NAME] [--define NAME=TEXT]...
+                    TABLE PROGRAM
 
 The table is text. '#' starts a comment line. 'NAME = VALUE' names a value for later use.
 'case "title"' starts a case, followed by the lines
@@ -10,11 +11,15 @@ The table is text. '#' starts a comment line. 'NAME = VALUE' names a value for l
     err VALUE       the expected standard error
     status N        the expected exit status
     stdout PATH     optional: standard output goes to PATH (such as /dev/full), not a pipe
+    stdin PATH      optional: standard input comes from PATH, and in is empty
+    system NAME     optional: the case runs only where --system NAME is given
 A VALUE is a run of parts: "text" with the escapes \\n \\r \\t \\\\ \\" \\xHH, a NAME, or
 N*"text" and N*NAME for N repeats. The program's line end is LF unless --line-end crlf is
 given; the expected output is then written with CR LF, and the input is sent as it stands.
 """
 import argparse
+import contextlib
+import os
 import re
 import shlex
 import subprocess
@@ -77,7 +82,7 @@ def read_table(path, names):
             rest = rest.strip()
             if word == 'case':
                 cases.append({'title': value(rest, {}, where).decode('utf-8', 'replace'),
-                              'where': where, 'stdout': None})
+                              'where': where, 'stdout': None, 'stdin': None, 'system': None})
             elif rest.startswith('= '):
                 names[word] = value(rest[2:], names, where)
             elif not cases:
@@ -86,7 +91,7 @@ def read_table(path, names):
                 cases[-1][word] = value(rest, names, where)
             elif word == 'status':
                 cases[-1][word] = int(rest)
-            elif word == 'stdout':
+            elif word in ('stdout', 'stdin', 'system'):
                 cases[-1][word] = rest
             else:
                 raise TableError(f'{where}: unknown line {word!r}')
@@ -100,14 +105,20 @@ def read_table(path, names):
 def run(case, command, line_end):
     expected_out = case['out'].replace(b'\n', line_end)
     expected_err = case['err'].replace(b'\n', line_end)
-    if case['stdout']:
-        with open(case['stdout'], 'wb') as target:
-            got = subprocess.run(command, input=case['in'], stdout=target,
-                                 stderr=subprocess.PIPE, timeout=60)
-        got.stdout = b''
-        expected_out = b''
-    else:
-        got = subprocess.run(command, input=case['in'], capture_output=True, timeout=60)
+    with contextlib.ExitStack() as files:
+        given = {'input': case['in']}
+        if case['stdin']:
+            # os.open, since a folder is a fine standard input that cannot be read.
+            fd = os.open(case['stdin'], os.O_RDONLY)
+            files.callback(os.close, fd)
+            given = {'stdin': fd}
+        if case['stdout']:
+            given['stdout'] = files.enter_context(open(case['stdout'], 'wb'))
+            expected_out = b''
+        else:
+            given['stdout'] = subprocess.PIPE
+        got = subprocess.run(command, stderr=subprocess.PIPE, timeout=60, **given)
+        got.stdout = got.stdout or b''
     problems = []
     for what, want, have in (('standard output', expected_out, got.stdout),
                              ('standard error', expected_err, got.stderr)):
@@ -122,6 +133,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--emulator', default='', help='command that runs the program')
     parser.add_argument('--line-end', choices=('lf', 'crlf'), default='lf')
+    parser.add_argument('--system', default='', help='the system the program is built for')
     parser.add_argument('--define', action='append', default=[], metavar='NAME=TEXT')
     parser.add_argument('table')
     parser.add_argument('program')
@@ -142,15 +154,19 @@ def main():
 
     command = shlex.split(args.emulator) + [args.program]
     line_end = b'\r\n' if args.line_end == 'crlf' else b'\n'
-    failed = 0
+    failed = skipped = 0
     for number, case in enumerate(cases, 1):
+        if case['system'] and case['system'] != args.system:
+            skipped += 1
+            print(f"ok {number} - {case['title']} # skipped: for {case['system']} only")
+            continue
         problems = run(case, command, line_end)
         print(f"{'not ok' if problems else 'ok'} {number} - {case['title']}")
         if problems:
             failed += 1
             print(f"  ({case['where']})")
             print('\n'.join(problems))
-    print(f'{len(cases) - failed} passed, {failed} failed')
+    print(f'{len(cases) - failed - skipped} passed, {failed} failed, {skipped} skipped')
     return 1 if failed else 0
 
 
