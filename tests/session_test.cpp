@@ -40,7 +40,8 @@ class session {
 	// Over pipes: standard output to one, standard input from another.
 	static session over_pipes()
 	{
-		int in[2], out[2];
+		int in[2];
+		int out[2];
 		if (pipe(in) != 0 || pipe(out) != 0)
 			throw std::runtime_error("pipe");
 		const pid_t pid = fork();
