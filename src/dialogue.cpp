@@ -200,8 +200,15 @@ int complain(int err, const char *what, const char *reason = nullptr)
 	char line[256];
 	const int n = std::snprintf(line, sizeof line, "glyphrotator: %s%s%s\n", what,
 				    reason ? ": " : "", reason ? reason : "");
-	if (n > 0 && static_cast<std::size_t>(n) < sizeof line)
-		write_all(err, line, static_cast<std::size_t>(n));
+	if (n <= 0)
+		return 1;
+	// A line too long for the buffer is cut, and still ends.
+	std::size_t size = static_cast<std::size_t>(n);
+	if (size >= sizeof line) {
+		size = sizeof line - 1;
+		line[size - 1] = '\n';
+	}
+	write_all(err, line, size);
 	return 1;
 }
 
