@@ -28,6 +28,11 @@ struct shift {
 	const char *encrypted;
 };
 
+void PrintTo(const shift &s, std::ostream *os)
+{
+	*os << '"' << s.text << "\" with key " << s.key;
+}
+
 class known_shift : public testing::TestWithParam<shift> {};
 
 TEST_P(known_shift, encrypts_and_decrypts)

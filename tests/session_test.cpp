@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr char menu[] = "option( 1: encrypt / 2: decrypt / 3: version ): ";
-constexpr char text_prompt[] = "Text and Key(text key): ";
+const std::string menu = "option( 1: encrypt / 2: decrypt / 3: version ): ";
+const std::string text_prompt = "Text and Key(text key): ";
 
 // The program under test, with the end of its standard input in our hands. Its output is
 // collected as it comes; standard input stays open until the session ends.
@@ -140,57 +140,73 @@ class session {
 	std::string seen_;
 };
 
-TEST(pipe, answers_one_prompt_at_a_time)
+// A way to reach the program: a terminal echoes what is typed and ends each output line
+// with CR LF, a pipe does neither.
+struct channel {
+	const char *name;
+	session (*open)();
+	bool echoes;
+	const char *line_end;
+};
+
+void PrintTo(const channel &c, std::ostream *os)
 {
-	session s = session::over_pipes();
+	*os << c.name;
+}
+
+std::string channel_name(const testing::TestParamInfo<channel> &tested)
+{
+	return tested.param.name;
+}
+
+class dialogue : public testing::TestWithParam<channel> {
+      protected:
+	// What the channel shows of a line typed by the user.
+	std::string echo(const std::string &typed) const
+	{
+		return GetParam().echoes ? typed + "\r\n" : "";
+	}
+
+	std::string line(const std::string &text) const
+	{
+		return text + GetParam().line_end;
+	}
+};
+
+TEST_P(dialogue, answers_one_prompt_at_a_time)
+{
+	session s = GetParam().open();
 	ASSERT_TRUE(s.shows(menu));
 	s.type("1\n");
 	ASSERT_TRUE(s.shows(text_prompt));
 	s.type("hello 3\n");
-	ASSERT_TRUE(s.shows("khoor\n"));
+	ASSERT_TRUE(s.shows(line("khoor")));
 	EXPECT_EQ(s.status(), 0);
-	EXPECT_EQ(s.seen(), std::string(menu) + text_prompt + "khoor\n");
+	EXPECT_EQ(s.seen(), menu + echo("1") + text_prompt + echo("hello 3") + line("khoor"));
 }
 
-TEST(pipe, takes_all_answers_on_one_line)
+TEST_P(dialogue, takes_all_answers_on_one_line)
 {
-	session s = session::over_pipes();
+	session s = GetParam().open();
 	ASSERT_TRUE(s.shows(menu));
-	s.type("2 khoor 3\n");
-	ASSERT_TRUE(s.shows("hello\n"));
+	s.type("2 Uryyb 13\n");
+	ASSERT_TRUE(s.shows(line("Hello")));
 	EXPECT_EQ(s.status(), 0);
-	EXPECT_EQ(s.seen(), std::string(menu) + text_prompt + "hello\n");
+	EXPECT_EQ(s.seen(), menu + echo("2 Uryyb 13") + text_prompt + line("Hello"));
 }
 
-TEST(pipe, shows_the_version_screen_without_waiting_for_more)
+TEST_P(dialogue, shows_the_version_screen_without_waiting_for_more)
 {
-	session s = session::over_pipes();
+	session s = GetParam().open();
 	ASSERT_TRUE(s.shows(menu));
 	s.type("3\n");
-	ASSERT_TRUE(s.shows("glyphrotator authors.\n"));
+	ASSERT_TRUE(s.shows(line("glyphrotator authors.")));
 	EXPECT_EQ(s.status(), 0);
 }
 
-TEST(terminal, answers_one_prompt_at_a_time)
-{
-	session s = session::on_terminal();
-	ASSERT_TRUE(s.shows(menu));
-	s.type("1\n");
-	ASSERT_TRUE(s.shows(text_prompt));
-	s.type("hello 3\n");
-	ASSERT_TRUE(s.shows("khoor\r\n"));
-	EXPECT_EQ(s.status(), 0);
-	EXPECT_EQ(s.seen(), std::string(menu) + "1\r\n" + text_prompt + "hello 3\r\nkhoor\r\n");
-}
-
-TEST(terminal, takes_all_answers_on_one_line)
-{
-	session s = session::on_terminal();
-	ASSERT_TRUE(s.shows(menu));
-	s.type("1 Hello 13\n");
-	ASSERT_TRUE(s.shows("Uryyb\r\n"));
-	EXPECT_EQ(s.status(), 0);
-	EXPECT_EQ(s.seen(), std::string(menu) + "1 Hello 13\r\n" + text_prompt + "Uryyb\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(session, dialogue,
+			 testing::Values(channel{"pipe", session::over_pipes, false, "\n"},
+					 channel{"terminal", session::on_terminal, true, "\r\n"}),
+			 channel_name);
 
 } // namespace
