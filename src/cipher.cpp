@@ -3,31 +3,36 @@
 
 namespace {
 
-constexpr int letters = 26;
+constexpr unsigned letters = 26;
 
 // The remainder is taken on the signed key, so that -1 moves back by one place; as an
 // unsigned value it would stand for 2^32 - 1, which is 21 places, not 25.
-int forward_shift(std::int32_t key)
+unsigned forward_shift(std::int32_t key)
 {
-	int shift = key % letters;
-	return shift < 0 ? shift + letters : shift;
+	const int shift = key % static_cast<int>(letters);
+	return static_cast<unsigned>(shift < 0 ? shift + static_cast<int>(letters) : shift);
 }
 
-// The key's two alphabets, for capitals and small letters, laid into a table of all 256
-// byte values, so that each byte of the word takes one lookup; bytes that are no letter
-// map to themselves.
-void rotate_all(const char *text, int shift, std::uint32_t length, char *result)
+// A letter moves shift places along its own alphabet, from z round to a; any other byte
+// stays as it is. Setting bit 5 turns a capital into its small letter and no other byte into
+// a letter, so one test finds both alphabets. Byte-wide arithmetic without a table lets the
+// compiler work on many bytes of the word at once.
+unsigned char rotate(unsigned char c, unsigned char shift)
 {
-	unsigned char table[256];
-	for (int b = 0; b < 256; b++)
-		table[b] = static_cast<unsigned char>(b);
-	for (int p = 0; p < letters; p++) {
-		const int to = (p + shift) % letters;
-		table['a' + p] = static_cast<unsigned char>('a' + to);
-		table['A' + p] = static_cast<unsigned char>('A' + to);
-	}
+	const auto place = static_cast<unsigned char>((c | 0x20) - 'a');
+	if (place >= letters)
+		return c;
+	auto moved = static_cast<unsigned char>(place + shift);
+	if (moved >= letters)
+		moved = static_cast<unsigned char>(moved - letters);
+	return static_cast<unsigned char>(c - place + moved);
+}
+
+void rotate_all(const char *text, unsigned shift, std::uint32_t length, char *result)
+{
+	const auto by = static_cast<unsigned char>(shift);
 	for (std::uint32_t i = 0; i < length; i++)
-		result[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
+		result[i] = static_cast<char>(rotate(static_cast<unsigned char>(text[i]), by));
 }
 
 } // namespace
