@@ -3,14 +3,19 @@
 
 Usage: instructions.py PROGRAM
 
-Each program runs once under valgrind's callgrind on the same 254-letter word: glyphrotator
-encrypting it with key 7, an empty C main (compiled here with gcc -O2, linked dynamically)
-and tr a-z h-za-g, which makes the same shift. Callgrind counts instructions, not time, so
-the figures do not depend on what else the machine is doing. The environment is the same
-for all three and holds only LANG=C.UTF-8, the locale a Debian user has: the counts repeat
-from run to run, and tr pays for its locale as it does for a person (in the C locale it
-costs about half as much; glyphrotator and the empty main do not read the locale).
+Each program runs under valgrind's callgrind on the same 254-letter word, once with its
+standard input from a file and once from a pipe: glyphrotator encrypting it with key 7, an
+empty C main (compiled here with gcc -O2, linked dynamically) and tr a-z h-za-g, which makes
+the same shift. glyphrotator reads a file in blocks but a pipe one byte at a time, so as not
+to take what follows its last answer, and so costs more from a pipe.
+
+Callgrind counts instructions, not time, so the figures do not depend on what else the
+machine is doing. The environment is the same for all and holds only LANG=C.UTF-8, the
+locale a Debian user has: the counts repeat from run to run, and tr pays for its locale as
+it does for a person (in the C locale it costs about half as much; glyphrotator and the
+empty main do not read the locale).
 """
+import contextlib
 import os
 import re
 import shutil
@@ -20,12 +25,24 @@ import tempfile
 
 WORD = (b'abcdefghijklmnopqrstuvwxyz' * 10)[:254]
 ENVIRONMENT = {'LANG': 'C.UTF-8'}
-GOALS = {'empty C main': 1.10, 'tr a-z h-za-g': 0.50}
+SOURCES = ('file', 'pipe')
+# The most that glyphrotator may cost, as a share of each other program, by source of input.
+GOALS = {'empty C main': {'file': 1.10, 'pipe': 1.12},
+         'tr a-z h-za-g': {'file': 0.50, 'pipe': 0.50}}
 
 
-def instructions(command, stdin):
-    run = subprocess.run(['valgrind', '--tool=callgrind', '--callgrind-out-file=/dev/null']
-                         + command, input=stdin, env=ENVIRONMENT, capture_output=True, check=True)
+def instructions(command, stdin, source, folder):
+    """Callgrind's count for one run of command, with stdin given from a file or a pipe."""
+    with contextlib.ExitStack() as files:
+        given = {'input': stdin}
+        if source == 'file':
+            path = os.path.join(folder, 'input')
+            with open(path, 'wb') as f:
+                f.write(stdin)
+            given = {'stdin': files.enter_context(open(path, 'rb'))}
+        run = subprocess.run(['valgrind', '--tool=callgrind', '--callgrind-out-file=/dev/null']
+                             + command, env=ENVIRONMENT, capture_output=True, check=True,
+                             **given)
     found = re.search(rb'Collected : (\d+)', run.stderr)
     if not found:
         sys.exit('instructions: callgrind gave no count for ' + ' '.join(command))
@@ -43,18 +60,25 @@ def main():
         empty = os.path.join(folder, 'empty')
         subprocess.run(['gcc', '-O2', '-x', 'c', '-o', empty, '-'],
                        input=b'int main(void) { return 0; }\n', check=True)
-        ours = instructions([program], b'1 ' + WORD + b' 7\n')
-        others = {'empty C main': instructions([empty], b''),
-                  'tr a-z h-za-g': instructions([shutil.which('tr'), 'a-z', 'h-za-g'], WORD)}
+        runs = {'glyphrotator': ([program], b'1 ' + WORD + b' 7\n'),
+                'empty C main': ([empty], b''),
+                'tr a-z h-za-g': ([shutil.which('tr'), 'a-z', 'h-za-g'], WORD)}
+        counts = {name: {source: instructions(command, stdin, source, folder)
+                         for source in SOURCES}
+                  for name, (command, stdin) in runs.items()}
 
     print(f'instructions of one encrypt run of a {len(WORD)}-letter word (callgrind, LANG=C.UTF-8)')
-    print(f'  {"glyphrotator":<16}{ours:>10,}')
+    print(f'  {"":<16}{"from a file":>14}{"from a pipe":>14}')
+    for name, count in counts.items():
+        print(f'  {name:<16}' + ''.join(f'{count[s]:>14,}' for s in SOURCES))
     met = True
-    for name, count in others.items():
-        ratio = ours / count
-        met = met and ratio <= GOALS[name]
-        print(f'  {name:<16}{count:>10,}   glyphrotator / {name} = {ratio:.3f}'
-              f'   (goal: at most {GOALS[name]:.2f})')
+    for name, goals in GOALS.items():
+        cells = []
+        for source in SOURCES:
+            ratio = counts['glyphrotator'][source] / counts[name][source]
+            met = met and ratio <= goals[source]
+            cells.append(f'{ratio:.3f} (goal {goals[source]:.2f})')
+        print(f'  glyphrotator / {name:<14}' + ''.join(f'{c:>20}' for c in cells))
     print('goals met' if met else 'goals NOT met')
 
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <sys/mman.h>
@@ -58,6 +59,8 @@ struct run {
 	int status;
 	std::string out;
 	std::string err;
+	// How far into standard input the program left the offset.
+	std::size_t used;
 };
 
 run converse(const std::string &input)
@@ -69,11 +72,16 @@ run converse(const std::string &input)
 	fill(s.out, "");
 	fill(s.err, "");
 	const int status = dialogue(s.in, s.out, s.err);
-	return {status, contents(s.out), contents(s.err)};
+	const off_t used = lseek(s.in, 0, SEEK_CUR);
+	if (used < 0)
+		std::abort();
+	return {status, contents(s.out), contents(s.err), static_cast<std::size_t>(used)};
 }
 
 // A reading of the input made apart from the program's own, with the C library's strtoll,
-// whose base 0 takes the same signed decimal, 0 octal and 0x hexadecimal syntax.
+// whose base 0 takes the same signed decimal, 0 octal and 0x hexadecimal syntax. Where 0x
+// has no hexadecimal digit after it, strtoll takes the 0 alone; the program, like scanf,
+// has read the x as well.
 bool is_blank(char c)
 {
 	return c == ' ' || (c >= '\t' && c <= '\r');
@@ -90,6 +98,10 @@ number read_number(const std::string &input, std::size_t *at, std::int32_t *valu
 	const long long n = std::strtoll(start, &end, 0);
 	if (end == start)
 		return number::none;
+	const char *digits = start + std::strspn(start, " \t\n\v\f\r");
+	digits += *digits == '+' || *digits == '-';
+	if (end == digits + 1 && *digits == '0' && (*end == 'x' || *end == 'X'))
+		++end;
 	*at += static_cast<std::size_t>(end - start);
 	if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX)
 		return number::beyond;
@@ -129,11 +141,14 @@ void check(const std::string &input)
 			r.out.back() == '\n';
 		require(screen && r.err.empty() && r.status == 0, "the version screen", r.out,
 			r.err);
+		require(menu_answer == number::none || r.used == at,
+			"the input after the menu answer is left", r.out, r.err);
 		return;
 	}
 	if (option != 1 && option != 2) {
 		require(r.out == menu && r.err == error_code && r.status == 0, "the error code",
 			r.out, r.err);
+		require(r.used == at, "the input after the menu answer is left", r.out, r.err);
 		return;
 	}
 
@@ -149,6 +164,7 @@ void check(const std::string &input)
 	require(r.status == 0 && r.err.empty() && r.out.size() == head.size() + word.size() + 1 &&
 			r.out.compare(0, head.size(), head) == 0 && r.out.back() == '\n',
 		"a result line as long as the word", r.out, r.err);
+	require(r.used == at, "the input after the key is left", r.out, r.err);
 	const std::string result = r.out.substr(head.size(), word.size());
 
 	const std::string back = option == 1 ? "2" : "1";

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -27,7 +29,7 @@ constexpr char version_screen[] = "\n"
 				  " was written on 2026-12-22 by the glyphrotator authors.\n";
 constexpr char error_code[] = "Errorcode: 0x0001";
 
-// The text buffer holds the longest word and its terminating NUL.
+// The longest word; its buffer holds one byte more, for the line end of the result.
 constexpr std::uint32_t max_text = 254;
 
 // The streams are used through their descriptors: the C library's buffered streams would
@@ -42,25 +44,110 @@ long write_some(int fd, const void *data, unsigned size)
 	return write(fd, data, size);
 }
 
-// Standard input, read in blocks and handed out a byte at a time.
+// Where standard input comes from decides how much one read may take, since what follows the
+// last answer belongs to whoever reads next. A file is read in blocks, and its offset is put
+// back at the end. A terminal hands over at most a line per read, and the rest of the line
+// that holds the last answer is the program's, not the shell's. Nothing read from a pipe or a
+// socket can be put back, so there a read takes one byte.
+enum class source { file, terminal, stream };
+
+// The kind of file decides, not whether it can seek: seeking a pipe or the console is not
+// defined on Windows. Other character devices, such as the null device, are read like a
+// terminal.
+source source_of(int fd)
+{
+	struct stat s;
+	if (fstat(fd, &s) != 0)
+		return source::stream;
+	if (S_ISREG(s.st_mode))
+		return source::file;
+	return S_ISCHR(s.st_mode) ? source::terminal : source::stream;
+}
+
+#ifdef _WIN32
+// Text mode would hand over each CR LF as LF, and a file offset worked out from what it hands
+// over would land one byte short for every line end. So input is read as the bytes stand (CR
+// is white space like LF), and text mode's other rule is kept here: a Ctrl+Z byte ends input
+// from a file or a pipe, while the console has a rule of its own for it.
+constexpr bool ctrl_z_ends_input = true;
+
+void read_bytes_as_they_stand(int fd)
+{
+	_setmode(fd, _O_BINARY);
+}
+
+void step_back(int fd, std::size_t bytes)
+{
+	_lseek(fd, -static_cast<long>(bytes), SEEK_CUR);
+}
+#else
+constexpr bool ctrl_z_ends_input = false;
+
+void read_bytes_as_they_stand(int)
+{
+}
+
+void step_back(int fd, std::size_t bytes)
+{
+	lseek(fd, -static_cast<off_t>(bytes), SEEK_CUR);
+}
+#endif
+
+// Standard input, handed out a byte at a time. The descriptor stands just after the last
+// byte of the block.
 struct input {
-	int fd;
-	std::size_t next;
-	std::size_t end;
-	bool ended;
-	int error;
+	int fd = 0;
+	source from = source::stream;
+	unsigned chunk = 1;
+	std::size_t next = 0;
+	std::size_t end = 0;
+	bool ended = false;
+	int error = 0;
 	unsigned char block[4096];
 };
 
-// The end of input is final, as a person who typed it at a terminal means it to be.
-bool refill(input &in)
+void open_input(input &in, int fd)
+{
+	in.fd = fd;
+	in.from = source_of(fd);
+	if (in.from != source::stream)
+		in.chunk = sizeof in.block;
+	read_bytes_as_they_stand(fd);
+}
+
+// Leaves the offset of a file just after the last byte the dialogue used.
+void give_back(const input &in)
+{
+	if (in.from == source::file)
+		step_back(in.fd, in.end - in.next);
+}
+
+// A Ctrl+Z byte in a file or a pipe ends the input where the platform says so.
+void end_at_ctrl_z(input &in)
+{
+	if (!ctrl_z_ends_input || in.from == source::terminal)
+		return;
+	const void *z = std::memchr(in.block, 0x1a, in.end);
+	if (!z)
+		return;
+	const auto at = static_cast<std::size_t>(static_cast<const unsigned char *>(z) - in.block);
+	if (in.from == source::file)
+		step_back(in.fd, in.end - at);
+	in.end = at;
+	in.ended = true;
+}
+
+// Reads the next block and hands out its first byte. The end of input is final, as a person
+// who typed it at a terminal means it to be.
+int refill(input &in)
 {
 	while (!in.ended) {
-		const long got = read_some(in.fd, in.block, sizeof in.block);
+		const long got = read_some(in.fd, in.block, in.chunk);
 		if (got > 0) {
 			in.next = 0;
 			in.end = static_cast<std::size_t>(got);
-			return true;
+			end_at_ctrl_z(in);
+			break;
 		}
 		if (got < 0 && errno == EINTR)
 			continue;
@@ -68,14 +155,19 @@ bool refill(input &in)
 		if (got < 0)
 			in.error = errno;
 	}
-	return false;
+	return in.next < in.end ? in.block[in.next++] : EOF;
 }
 
 inline int next_byte(input &in)
 {
-	if (in.next == in.end && !refill(in))
-		return EOF;
-	return in.block[in.next++];
+	return in.next < in.end ? in.block[in.next++] : refill(in);
+}
+
+// Leaves the byte last handed out in the input, for the next read.
+void put_back(input &in, int c)
+{
+	if (c != EOF)
+		in.next--;
 }
 
 // White space as the C locale has it: the blank and tab, line feed, vertical tab, form feed
@@ -142,9 +234,7 @@ outcome read_integer(input &in, std::int32_t *value)
 		if (magnitude > limit)
 			magnitude = limit + 1;
 	}
-	// The byte just handed out is still in the block.
-	if (c != EOF)
-		in.next--;
+	put_back(in, c);
 
 	if (!digits)
 		return outcome::malformed;
@@ -156,7 +246,7 @@ outcome read_integer(input &in, std::int32_t *value)
 }
 
 // Reads the next run of bytes that are not white space; a run too long for text is refused
-// as soon as its first byte too many arrives.
+// as soon as its first byte too many arrives, and that byte stays in the input.
 outcome read_word(input &in, char (&text)[max_text + 1], std::uint32_t *length)
 {
 	int c = skip_blanks(in);
@@ -164,11 +254,12 @@ outcome read_word(input &in, char (&text)[max_text + 1], std::uint32_t *length)
 		return outcome::missing;
 	std::uint32_t n = 0;
 	for (; c != EOF && !is_blank(c); c = next_byte(in)) {
-		if (n == max_text)
+		if (n == max_text) {
+			put_back(in, c);
 			return outcome::too_large;
+		}
 		text[n++] = static_cast<char>(c);
 	}
-	text[n] = '\0';
 	*length = n;
 	return outcome::read;
 }
@@ -264,12 +355,9 @@ const char *read_text_and_key(input &in, char (&text)[max_text + 1], std::uint32
 	return nullptr;
 }
 
-} // namespace
-
-int dialogue(int in_fd, int out, int err)
+// The dialogue itself, from the menu prompt to the answer.
+int converse(input &in, int out, int err)
 {
-	input in{in_fd, 0, 0, false, 0, {}};
-
 	if (!say(out, menu_prompt))
 		return cannot_write(err);
 	const std::int32_t option = read_option(in);
@@ -284,20 +372,31 @@ int dialogue(int in_fd, int out, int err)
 
 	if (!say(out, text_prompt))
 		return cannot_write(err);
-	char text[max_text + 1];
+	char line[max_text + 1];
 	std::uint32_t length = 0;
 	std::int32_t key = 0;
-	const char *problem = read_text_and_key(in, text, &length, &key);
+	const char *problem = read_text_and_key(in, line, &length, &key);
 	if (in.error)
 		return cannot_read(err, in.error);
 	if (problem)
 		return complain(err, problem);
 
-	char line[max_text + 1];
+	// The word turns into the result line where it stands.
 	if (option == 1)
-		encrypt(text, key, length, line);
+		encrypt(line, key, length, line);
 	else
-		decrypt(text, key, length, line);
+		decrypt(line, key, length, line);
 	line[length] = '\n';
 	return write_all(out, line, length + 1) ? 0 : cannot_write(err);
+}
+
+} // namespace
+
+int dialogue(int in_fd, int out, int err)
+{
+	input in;
+	open_input(in, in_fd);
+	const int status = converse(in, out, err);
+	give_back(in);
+	return status;
 }

@@ -3,8 +3,9 @@
 #define GLYPHROTATOR_DIALOGUE_H
 
 // Holds the whole dialogue on the given file descriptors for standard input, output and
-// error, and returns the exit status: 0, or 1 when the run was refused or its output could
-// not be written. It reads no further than the answers it needs.
+// error, and returns the exit status: 0, or 1 when the run was refused or its input or
+// output failed. It takes no more of the input than the answers it needs and leaves the
+// rest to whoever reads next: a file's offset is put back after the last byte it used.
 int dialogue(int in, int out, int err);
 
 #endif

@@ -72,6 +72,15 @@ def all_answers_on_one_line(session, nl):
     return MENU + TEXT + b'Hello' + nl
 
 
+def answer_in_pieces(session, nl):
+    session.shows(MENU)
+    for piece in (b'1 ab', b'c 1', b'2\n'):
+        session.type(piece)
+        time.sleep(0.05)
+    session.shows(b'mno' + nl)
+    return MENU + TEXT + b'mno' + nl
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--emulator', default='')
@@ -82,7 +91,7 @@ def main():
     nl = b'\r\n' if args.line_end == 'crlf' else b'\n'
 
     failed = 0
-    sessions = (one_prompt_at_a_time, all_answers_on_one_line)
+    sessions = (one_prompt_at_a_time, all_answers_on_one_line, answer_in_pieces)
     for number, play in enumerate(sessions, 1):
         session = Session(command)
         try:

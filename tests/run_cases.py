@@ -1,18 +1,31 @@
 #!/usr/bin/env python3
 """Runs glyphrotator on each case of a case table and compares its bytes exactly.
 
-Usage: run_cases.py [--emulator CMD] [--line-end lf|crlf] [--system NAME] [--define NAME=TEXT]...
-                    TABLE PROGRAM
+Usage: run_cases.py [--emulator CMD] [--line-end lf|crlf] [--system NAME] [--strace PATH]
+                    [--define NAME=TEXT]... TABLE PROGRAM
 
 The table is text. '#' starts a comment line. 'NAME = VALUE' names a value for later use.
 'case "title"' starts a case, followed by the lines
-    in VALUE        the bytes sent to standard input, which is then closed
-    out VALUE       the expected standard output
-    err VALUE       the expected standard error
-    status N        the expected exit status
-    stdout PATH     optional: standard output goes to PATH (such as /dev/full), not a pipe
-    stdin PATH      optional: standard input comes from PATH, and in is empty
-    system NAME     optional: the case runs only where --system NAME is given
+    in VALUE         the bytes of standard input
+    out VALUE        the expected standard output
+    err VALUE        the expected standard error
+    status S...      the expected exit status, a number or a signal such as SIGPIPE; with
+                     several, the program runs once for each, one run after the other on
+                     the same input and output, and out and err hold what all of them wrote
+    rest VALUE       what is left of the input after the runs, when it comes from a file.
+                     The case runs with its input in a file and again in a pipe. A pipe
+                     cannot take back the byte that ended the last answer, so what it has
+                     left is the rest without its first byte
+    pipe-rest VALUE  optional: what a pipe has left where that does not hold, as when the
+                     program read nothing at all
+    stdout PATH      optional: standard output goes to PATH (such as /dev/full), not a
+                     pipe; 'stdout closed' makes it a pipe that nobody reads
+    stdin PATH       optional: standard input comes from PATH, and in, rest and pipe-rest
+                     are left out; 'stdin closed' runs the program without one
+    fault CALL N HOW optional: strace makes the Nth CALL (read or write) on a standard
+                     stream fail or fall short, as HOW (error=ENAME or retval=N) says; the
+                     case then runs on Linux only, from a pipe, and has a pipe-rest
+    system NAME      optional: the case runs only where --system NAME is given
 A VALUE is a run of parts: "text" with the escapes \\n \\r \\t \\\\ \\" \\xHH, a NAME, or
 N*"text" and N*NAME for N repeats. The program's line end is LF unless --line-end crlf is
 given; the expected output is then written with CR LF, and the input is sent as it stands.
@@ -22,12 +35,18 @@ import contextlib
 import os
 import re
 import shlex
+import signal
 import subprocess
 import sys
+import tempfile
+import threading
 
 TOKEN = re.compile(r'\s*(?:(\d+)\s*\*\s*)?(?:"((?:[^"\\]|\\.)*)"|([A-Za-z_][A-Za-z0-9_]*))')
 ESCAPE = re.compile(r'\\(x[0-9a-fA-F]{2}|.)')
 SIMPLE = {'n': b'\n', 'r': b'\r', 't': b'\t', '\\': b'\\', '"': b'"'}
+VALUES = ('in', 'out', 'err', 'rest', 'pipe-rest')
+WORDS = ('stdout', 'stdin', 'system')
+WAIT = 60
 
 
 class TableError(Exception):
@@ -70,6 +89,37 @@ def value(text, names, where):
     return out
 
 
+def exit_status(word, where):
+    """A number is an exit status; a signal name, death by that signal, as Python shows it."""
+    if word.isdigit():
+        return int(word)
+    if word.startswith('SIG') and hasattr(signal, word):
+        return -getattr(signal, word)
+    raise TableError(f'{where}: {word!r} is no exit status')
+
+
+def fault(rest, where):
+    parts = rest.split()
+    if (len(parts) != 3 or parts[0] not in ('read', 'write') or not parts[1].isdigit()
+            or not re.fullmatch(r'error=E[A-Z]+|retval=\d+', parts[2])):
+        raise TableError(f'{where}: a fault is CALL N error=ENAME or CALL N retval=N')
+    return parts[0], int(parts[1]), parts[2]
+
+
+def check_case(case):
+    missing = {'in', 'out', 'err', 'status'} - case.keys()
+    if case['stdin']:
+        missing = {'out', 'err', 'status'} - case.keys()
+        if case.keys() & {'in', 'rest', 'pipe-rest', 'fault'}:
+            raise TableError(f"{case['where']}: a case with stdin has no in, rest or fault")
+    elif 'fault' in case:
+        missing |= {'pipe-rest'} - case.keys()
+    else:
+        missing |= {'rest'} - case.keys()
+    if missing:
+        raise TableError(f"{case['where']}: the case lacks {', '.join(sorted(missing))}")
+
+
 def read_table(path, names):
     cases = []
     with open(path, encoding='utf-8') as table:
@@ -87,46 +137,157 @@ def read_table(path, names):
                 names[word] = value(rest[2:], names, where)
             elif not cases:
                 raise TableError(f'{where}: {word} before the first case')
-            elif word in ('in', 'out', 'err'):
+            elif word in VALUES:
                 cases[-1][word] = value(rest, names, where)
             elif word == 'status':
-                cases[-1][word] = int(rest)
-            elif word in ('stdout', 'stdin', 'system'):
+                cases[-1][word] = [exit_status(w, where) for w in rest.split()]
+            elif word == 'fault':
+                cases[-1][word] = fault(rest, where)
+            elif word in WORDS:
                 cases[-1][word] = rest
             else:
                 raise TableError(f'{where}: unknown line {word!r}')
     for case in cases:
-        missing = {'in', 'out', 'err', 'status'} - case.keys()
-        if missing:
-            raise TableError(f"{case['where']}: the case lacks {', '.join(sorted(missing))}")
+        check_case(case)
     return cases
 
 
-def run(case, command, line_end):
+@contextlib.contextmanager
+def file_input(data):
+    """Standard input from a file; yields its descriptor and what is left of it afterwards."""
+    with tempfile.TemporaryFile() as f:
+        f.write(data)
+        f.seek(0)
+        yield f.fileno(), lambda: f.read()
+
+
+@contextlib.contextmanager
+def pipe_input(data):
+    """Standard input from a pipe that a thread fills and closes, so that input of any size
+    fits; yields the reading end and what is left in the pipe afterwards."""
+    reader, writer = os.pipe()
+
+    def fill():
+        with open(writer, 'wb') as w:
+            try:
+                w.write(data)
+            except BrokenPipeError:
+                pass
+    filler = threading.Thread(target=fill)
+    filler.start()
+    with open(reader, 'rb') as r:
+        try:
+            yield reader, lambda: r.read()
+        finally:
+            r.read()
+            filler.join()
+
+
+@contextlib.contextmanager
+def fixed_input(path):
+    if path == 'closed':
+        yield None, None
+        return
+    # os.open, since a folder is a fine standard input that cannot be read.
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        yield fd, None
+    finally:
+        os.close(fd)
+
+
+def contents(f):
+    f.seek(0)
+    return f.read()
+
+
+@contextlib.contextmanager
+def output(where):
+    """Standard output and what was written to it: a file of the driver's own, a named
+    file, or a pipe that nobody reads."""
+    if where == 'closed':
+        reader, writer = os.pipe()
+        os.close(reader)
+        with open(writer, 'wb') as w:
+            yield w, lambda: b''
+    elif where:
+        with open(where, 'wb') as w:
+            yield w, lambda: b''
+    else:
+        with tempfile.TemporaryFile() as f:
+            yield f, lambda: contents(f)
+
+
+def standard_call(line):
+    return re.match(r'(\d+ )?(read|write)\([012],', line)
+
+
+def fault_command(strace, command, fault_spec, stdin_bytes, environment):
+    """Finds the strace count of the call that the fault names, from a trace of an
+    unfaulted run, and returns the command that injects the fault into it."""
+    call, nth, how = fault_spec
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, 'trace')
+        with pipe_input(stdin_bytes) as (fd, _):
+            subprocess.run([strace, '-qq', '-e', f'trace={call}', '-o', log] + command,
+                           stdin=fd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           env=environment, timeout=WAIT)
+        with open(log, encoding='utf-8', errors='replace') as trace:
+            calls = [line for line in trace if re.match(rf'(\d+ )?{call}\(', line)]
+    standard = [i for i, line in enumerate(calls, 1) if standard_call(line)]
+    if len(standard) < nth:
+        raise TableError(f'the run makes only {len(standard)} {call} calls on a standard stream')
+    return [strace, '-qq', '-o', '/dev/null', '-e', f'trace={call}',
+            '-e', f'inject={call}:{how}:when={standard[nth - 1]}'] + command
+
+
+def run(case, command, stdin, line_end, environment, strace):
+    """Runs the case once with the given kind of input; returns what differs."""
     expected_out = case['out'].replace(b'\n', line_end)
     expected_err = case['err'].replace(b'\n', line_end)
-    with contextlib.ExitStack() as files:
-        given = {'input': case['in']}
-        if case['stdin']:
-            # os.open, since a folder is a fine standard input that cannot be read.
-            fd = os.open(case['stdin'], os.O_RDONLY)
-            files.callback(os.close, fd)
-            given = {'stdin': fd}
-        if case['stdout']:
-            given['stdout'] = files.enter_context(open(case['stdout'], 'wb'))
-            expected_out = b''
-        else:
-            given['stdout'] = subprocess.PIPE
-        got = subprocess.run(command, stderr=subprocess.PIPE, timeout=60, **given)
-        got.stdout = got.stdout or b''
+    if case['stdin']:
+        source = fixed_input(case['stdin'])
+        expected_rest = None
+    elif stdin == 'file':
+        source = file_input(case['in'])
+        expected_rest = case['rest']
+    else:
+        source = pipe_input(case['in'])
+        expected_rest = case.get('pipe-rest', case.get('rest', b'')[1:])
+    if case.get('fault'):
+        command = fault_command(strace, command, case['fault'], case['in'], environment)
+    statuses = []
+    with contextlib.ExitStack() as streams:
+        fd, rest = streams.enter_context(source)
+        out, written = streams.enter_context(output(case['stdout']))
+        err = streams.enter_context(tempfile.TemporaryFile())
+        for _ in case['status']:
+            given = {'stdin': fd} if fd is not None else {'preexec_fn': lambda: os.close(0)}
+            done = subprocess.run(command, stdout=out, stderr=err, env=environment,
+                                  timeout=WAIT, **given)
+            statuses.append(done.returncode)
+        left = rest() if rest else None
+        got_out = written()
+        got_err = contents(err)
+    if case['stdout']:
+        expected_out = b''
     problems = []
-    for what, want, have in (('standard output', expected_out, got.stdout),
-                             ('standard error', expected_err, got.stderr)):
+    for what, want, have in (('standard output', expected_out, got_out),
+                             ('standard error', expected_err, got_err),
+                             (f'rest of the input from a {stdin}', expected_rest, left)):
         if want != have:
             problems.append(f'  {what}:\n    expected {want!r}\n    got      {have!r}')
-    if got.returncode != case['status']:
-        problems.append(f"  exit status: expected {case['status']}, got {got.returncode}")
+    if statuses != case['status']:
+        problems.append(f"  exit status: expected {case['status']}, got {statuses}")
     return problems
+
+
+def kinds_of_input(case):
+    if case['stdin']:
+        return [case['stdin']]
+    if case.get('fault'):
+        return ['pipe']
+    return ['file', 'pipe']
 
 
 def main():
@@ -134,6 +295,7 @@ def main():
     parser.add_argument('--emulator', default='', help='command that runs the program')
     parser.add_argument('--line-end', choices=('lf', 'crlf'), default='lf')
     parser.add_argument('--system', default='', help='the system the program is built for')
+    parser.add_argument('--strace', default='strace', help='the strace that injects faults')
     parser.add_argument('--define', action='append', default=[], metavar='NAME=TEXT')
     parser.add_argument('table')
     parser.add_argument('program')
@@ -154,13 +316,21 @@ def main():
 
     command = shlex.split(args.emulator) + [args.program]
     line_end = b'\r\n' if args.line_end == 'crlf' else b'\n'
+    # A program built with AddressSanitizer cannot look for leaks under strace.
+    environment = dict(os.environ, ASAN_OPTIONS='detect_leaks=0')
     failed = skipped = 0
     for number, case in enumerate(cases, 1):
-        if case['system'] and case['system'] != args.system:
+        wanted = case['system'] or ('Linux' if case.get('fault') else None)
+        if wanted and wanted != args.system:
             skipped += 1
-            print(f"ok {number} - {case['title']} # skipped: for {case['system']} only")
+            print(f"ok {number} - {case['title']} # skipped: for {wanted} only")
             continue
-        problems = run(case, command, line_end)
+        problems = []
+        for stdin in kinds_of_input(case):
+            try:
+                problems += run(case, command, stdin, line_end, environment, args.strace)
+            except (TableError, subprocess.TimeoutExpired) as error:
+                problems.append(f'  from a {stdin}: {error}')
         print(f"{'not ok' if problems else 'ok'} {number} - {case['title']}")
         if problems:
             failed += 1

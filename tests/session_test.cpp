@@ -37,8 +37,9 @@ class session {
 			close(from_);
 	}
 
-	// Over pipes: standard output to one, standard input from another.
-	static session over_pipes()
+	// Over pipes: standard output to one, standard input from another. A shell command in
+	// then runs after the program on the same streams.
+	static session over_pipes(const char *then)
 	{
 		int in[2];
 		int out[2];
@@ -52,7 +53,7 @@ class session {
 			close(in[1]);
 			close(out[0]);
 			close(out[1]);
-			start();
+			start(then);
 		}
 		close(in[0]);
 		close(out[1]);
@@ -60,12 +61,12 @@ class session {
 	}
 
 	// On a terminal, which echoes what is typed and ends output lines with CR LF.
-	static session on_terminal()
+	static session on_terminal(const char *then)
 	{
 		int terminal;
 		const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
 		if (pid == 0)
-			start();
+			start(then);
 		if (pid < 0)
 			throw std::runtime_error("forkpty");
 		return session(pid, terminal, terminal);
@@ -122,9 +123,15 @@ class session {
 	{
 	}
 
-	[[noreturn]] static void start()
+	[[noreturn]] static void start(const char *then)
 	{
-		execl(GLYPHROTATOR, GLYPHROTATOR, static_cast<char *>(nullptr));
+		if (then) {
+			const std::string script = std::string("\"$0\"; ") + then;
+			execl("/bin/sh", "sh", "-c", script.c_str(), GLYPHROTATOR,
+			      static_cast<char *>(nullptr));
+		} else {
+			execl(GLYPHROTATOR, GLYPHROTATOR, static_cast<char *>(nullptr));
+		}
 		_exit(127);
 	}
 
@@ -141,12 +148,15 @@ class session {
 };
 
 // A way to reach the program: a terminal echoes what is typed and ends each output line
-// with CR LF, a pipe does neither.
+// with CR LF, a pipe does neither. What follows the last answer is left to the next reader:
+// from a pipe, all after the byte that ended it; from a terminal, the lines after its own.
+// So of "1 abc 3 tail\nnext line\n" the next reader gets the line next_line.
 struct channel {
 	const char *name;
-	session (*open)();
+	session (*open)(const char *then);
 	bool echoes;
 	const char *line_end;
+	const char *next_line;
 };
 
 void PrintTo(const channel &c, std::ostream *os)
@@ -175,7 +185,7 @@ class dialogue : public testing::TestWithParam<channel> {
 
 TEST_P(dialogue, answers_one_prompt_at_a_time)
 {
-	session s = GetParam().open();
+	session s = GetParam().open(nullptr);
 	ASSERT_TRUE(s.shows(menu));
 	s.type("1\n");
 	ASSERT_TRUE(s.shows(text_prompt));
@@ -187,7 +197,7 @@ TEST_P(dialogue, answers_one_prompt_at_a_time)
 
 TEST_P(dialogue, takes_all_answers_on_one_line)
 {
-	session s = GetParam().open();
+	session s = GetParam().open(nullptr);
 	ASSERT_TRUE(s.shows(menu));
 	s.type("2 Uryyb 13\n");
 	ASSERT_TRUE(s.shows(line("Hello")));
@@ -197,16 +207,54 @@ TEST_P(dialogue, takes_all_answers_on_one_line)
 
 TEST_P(dialogue, shows_the_version_screen_without_waiting_for_more)
 {
-	session s = GetParam().open();
+	session s = GetParam().open(nullptr);
 	ASSERT_TRUE(s.shows(menu));
 	s.type("3\n");
 	ASSERT_TRUE(s.shows(line("glyphrotator authors.")));
 	EXPECT_EQ(s.status(), 0);
 }
 
+// An answer may arrive in pieces, with the program waiting in between.
+TEST_P(dialogue, takes_an_answer_that_arrives_in_pieces)
+{
+	session s = GetParam().open(nullptr);
+	ASSERT_TRUE(s.shows(menu));
+	for (const char *piece : {"1 ab", "c 1", "2\n"}) {
+		s.type(piece);
+		usleep(50000);
+	}
+	ASSERT_TRUE(s.shows(line("mno")));
+	EXPECT_EQ(s.status(), 0);
+	EXPECT_EQ(s.seen(), menu + echo("1 abc 12") + text_prompt + line("mno"));
+}
+
+TEST_P(dialogue, leaves_what_follows_to_the_next_reader)
+{
+	session s = GetParam().open("read -r next; echo \"[$next]\"");
+	ASSERT_TRUE(s.shows(menu));
+	s.type("1 abc 3 tail\nnext line\n");
+	const std::string next = std::string("[") + GetParam().next_line + "]";
+	ASSERT_TRUE(s.shows(line(next)));
+	EXPECT_EQ(s.status(), 0);
+	EXPECT_EQ(s.seen(), menu + echo("1 abc 3 tail") + echo("next line") + text_prompt +
+				    line("def") + line(next));
+}
+
+// Once a person has ended the input at a terminal, the program asks for nothing more.
+TEST(terminal, takes_the_end_of_input_as_final)
+{
+	session s = session::on_terminal(nullptr);
+	ASSERT_TRUE(s.shows(menu));
+	s.type("1\x04\x04");
+	ASSERT_TRUE(s.shows("glyphrotator: the text is missing\r\n"));
+	EXPECT_EQ(s.status(), 1);
+	EXPECT_EQ(s.seen(), menu + "1" + text_prompt + "glyphrotator: the text is missing\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(session, dialogue,
-			 testing::Values(channel{"pipe", session::over_pipes, false, "\n"},
-					 channel{"terminal", session::on_terminal, true, "\r\n"}),
+			 testing::Values(channel{"pipe", session::over_pipes, false, "\n", "tail"},
+					 channel{"terminal", session::on_terminal, true, "\r\n",
+						 "next line"}),
 			 channel_name);
 
 } // namespace
