@@ -271,8 +271,12 @@ bool write_all(int fd, const char *data, std::size_t size)
 		const long put = write_some(fd, data, static_cast<unsigned>(size));
 		if (put < 0 && errno == EINTR)
 			continue;
-		if (put <= 0)
+		if (put <= 0) {
+			// Nothing written and no reason given: the device is as good as full.
+			if (put == 0)
+				errno = ENOSPC;
 			return false;
+		}
 		data += put;
 		size -= static_cast<std::size_t>(put);
 	}
@@ -285,21 +289,15 @@ bool say(int fd, const char (&text)[n])
 	return write_all(fd, text, n - 1);
 }
 
-// Every diagnostic is one line on standard error, written at once; the run then fails.
+// Every diagnostic is one line on standard error, written at once; the run then fails. The
+// longest of them, with the longest message the C library has for an error, fits the line
+// with room to spare.
 int complain(int err, const char *what, const char *reason = nullptr)
 {
 	char line[256];
-	const int n = std::snprintf(line, sizeof line, "glyphrotator: %s%s%s\n", what,
-				    reason ? ": " : "", reason ? reason : "");
-	if (n <= 0)
-		return 1;
-	// A line too long for the buffer is cut, and still ends.
-	std::size_t size = static_cast<std::size_t>(n);
-	if (size >= sizeof line) {
-		size = sizeof line - 1;
-		line[size - 1] = '\n';
-	}
-	write_all(err, line, size);
+	std::snprintf(line, sizeof line, "glyphrotator: %s%s%s\n", what, reason ? ": " : "",
+		      reason ? reason : "");
+	write_all(err, line, std::strlen(line));
 	return 1;
 }
 
