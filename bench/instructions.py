@@ -6,8 +6,8 @@ Usage: instructions.py PROGRAM
 Each program runs under valgrind's callgrind on the same 254-letter word, once with its
 standard input from a file and once from a pipe: glyphrotator encrypting it with key 7, an
 empty C main (compiled here with gcc -O2, linked dynamically) and tr a-z h-za-g, which makes
-the same shift. glyphrotator reads a file in blocks but a pipe one byte at a time, so as not
-to take what follows its last answer, and so costs more from a pipe.
+the same shift. glyphrotator reads a file in blocks and puts its offset back; it reads a
+pipe through a copy that it makes with tee, and takes from the pipe what it used.
 
 Callgrind counts instructions, not time, so the figures do not depend on what else the
 machine is doing. The environment is the same for all and holds only LANG=C.UTF-8, the

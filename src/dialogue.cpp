@@ -1,15 +1,17 @@
 // The dialogue of glyphrotator: the menu, the word and the key, and the one line of answer.
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -34,27 +36,45 @@ constexpr std::uint32_t max_text = 254;
 
 // The streams are used through their descriptors: the C library's buffered streams would
 // cost a program this small more at start-up than everything else it does.
-long read_some(int fd, void *buffer, unsigned size)
-{
-	return read(fd, buffer, size);
-}
-
 long write_some(int fd, const void *data, unsigned size)
 {
 	return write(fd, data, size);
 }
 
-// Where standard input comes from decides how much one read may take, since what follows the
-// last answer belongs to whoever reads next. A file is read in blocks, and its offset is put
-// back at the end. A terminal hands over at most a line per read, and the rest of the line
-// that holds the last answer is the program's, not the shell's. Nothing read from a pipe or a
-// socket can be put back, so there a read takes one byte.
-enum class source { file, terminal, stream };
+// Where standard input comes from decides how it is read, since what follows the last answer
+// belongs to whoever reads next. A file is read in blocks, and its offset is put back after
+// the last byte used. A terminal hands over at most a line per read, and the rest of the line
+// that holds the last answer is the program's, not the shell's; the other character devices,
+// such as the null device, are read alike. A pipe is read in blocks where the system can look
+// into it without taking what it sees. Anything else, such as a socket, is read a byte at a
+// time, since nothing read from it can be put back.
+enum class source { file, terminal, pipe, stream };
 
-// The kind of file decides, not whether it can seek: seeking a pipe or the console is not
-// defined on Windows. Other character devices, such as the null device, are read like a
-// terminal.
-source source_of(int fd)
+// Standard input, handed out a byte at a time.
+struct input {
+	int fd = 0;
+	source from = source::stream;
+	// Bytes one read asks for.
+	unsigned chunk = 1;
+	std::size_t next = 0;
+	std::size_t end = 0;
+	bool ended = false;
+	int error = 0;
+	// The pipe of the program's own through which it looks into a pipe: its ends for
+	// reading and writing.
+	int copy[2] = {-1, -1};
+	unsigned char block[4096];
+};
+
+#ifdef _WIN32
+// Text mode would hand over each CR LF as LF, and a file offset worked out from what it hands
+// over would land one byte short for every line end. So input is read as the bytes stand (CR
+// is white space like LF), and text mode's other rule is kept here: a Ctrl+Z byte ends input
+// from a file or a pipe, while the console has a rule of its own for it.
+//
+// The kind of file decides how it is read, since seeking a pipe or the console is not defined
+// here. No look into a pipe waits for its input, so a pipe is read a byte at a time.
+source kind_of(int fd)
 {
 	struct stat s;
 	if (fstat(fd, &s) != 0)
@@ -64,89 +84,129 @@ source source_of(int fd)
 	return S_ISCHR(s.st_mode) ? source::terminal : source::stream;
 }
 
-#ifdef _WIN32
-// Text mode would hand over each CR LF as LF, and a file offset worked out from what it hands
-// over would land one byte short for every line end. So input is read as the bytes stand (CR
-// is white space like LF), and text mode's other rule is kept here: a Ctrl+Z byte ends input
-// from a file or a pipe, while the console has a rule of its own for it.
-constexpr bool ctrl_z_ends_input = true;
-
-void read_bytes_as_they_stand(int fd)
-{
-	_setmode(fd, _O_BINARY);
-}
-
-void step_back(int fd, std::size_t bytes)
-{
-	_lseek(fd, -static_cast<long>(bytes), SEEK_CUR);
-}
-#else
-constexpr bool ctrl_z_ends_input = false;
-
-void read_bytes_as_they_stand(int)
-{
-}
-
-void step_back(int fd, std::size_t bytes)
-{
-	lseek(fd, -static_cast<off_t>(bytes), SEEK_CUR);
-}
-#endif
-
-// Standard input, handed out a byte at a time. The descriptor stands just after the last
-// byte of the block.
-struct input {
-	int fd = 0;
-	source from = source::stream;
-	unsigned chunk = 1;
-	std::size_t next = 0;
-	std::size_t end = 0;
-	bool ended = false;
-	int error = 0;
-	unsigned char block[4096];
-};
-
 void open_input(input &in, int fd)
 {
 	in.fd = fd;
-	in.from = source_of(fd);
+	in.from = kind_of(fd);
 	if (in.from != source::stream)
 		in.chunk = sizeof in.block;
-	read_bytes_as_they_stand(fd);
+	_setmode(fd, _O_BINARY);
+}
+
+void step_back(const input &in, std::size_t bytes)
+{
+	_lseek(in.fd, -static_cast<long>(bytes), SEEK_CUR);
+}
+
+long read_block(input &in)
+{
+	const long got = _read(in.fd, in.block, in.chunk);
+	if (got <= 0 || in.from == source::terminal)
+		return got;
+	const void *z = std::memchr(in.block, 0x1a, static_cast<std::size_t>(got));
+	if (!z)
+		return got;
+	const long at = static_cast<const unsigned char *>(z) - in.block;
+	if (in.from == source::file)
+		step_back(in, static_cast<std::size_t>(got - at));
+	in.ended = true;
+	return at;
 }
 
 // Leaves the offset of a file just after the last byte the dialogue used.
 void give_back(const input &in)
 {
 	if (in.from == source::file)
-		step_back(in.fd, in.end - in.next);
+		step_back(in, in.end - in.next);
+}
+#else
+// Whatever can seek is read as a file, and a terminal is known by its settings. What else
+// cannot seek is taken for a pipe, until tee finds that it is none, as of a socket; a
+// descriptor that fails to seek for another reason is no input at all, and its read says so.
+source kind_of(int fd)
+{
+	if (lseek(fd, 0, SEEK_CUR) >= 0)
+		return source::file;
+	if (errno != ESPIPE)
+		return source::stream;
+	return isatty(fd) ? source::terminal : source::pipe;
 }
 
-// A Ctrl+Z byte in a file or a pipe ends the input where the platform says so.
-void end_at_ctrl_z(input &in)
+// Linux copies what waits in a pipe into another pipe without taking it (tee). The program
+// reads a pipe through such a copy in blocks, as it reads a file, and takes from the pipe the
+// bytes it has used: a whole block before it looks at the next, and at the end the bytes up
+// to the last one it used. The copy lasts as long as the process.
+void open_input(input &in, int fd)
 {
-	if (!ctrl_z_ends_input || in.from == source::terminal)
-		return;
-	const void *z = std::memchr(in.block, 0x1a, in.end);
-	if (!z)
-		return;
-	const auto at = static_cast<std::size_t>(static_cast<const unsigned char *>(z) - in.block);
-	if (in.from == source::file)
-		step_back(in.fd, in.end - at);
-	in.end = at;
-	in.ended = true;
+	in.fd = fd;
+	in.from = kind_of(fd);
+	if (in.from == source::pipe && pipe(in.copy) != 0)
+		in.from = source::stream;
+	if (in.from != source::stream)
+		in.chunk = sizeof in.block;
 }
+
+// Reads exactly bytes into the block from a pipe that is known to hold them.
+long read_exactly(int fd, input &in, std::size_t bytes)
+{
+	std::size_t got = 0;
+	while (got < bytes) {
+		const long n = read(fd, in.block + got, bytes - got);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return n;
+		got += static_cast<std::size_t>(n);
+	}
+	return static_cast<long>(got);
+}
+
+// Takes from the pipe the bytes of the block that the dialogue has used.
+void take(input &in, std::size_t used)
+{
+	read_exactly(in.fd, in, used);
+	in.next = in.end = 0;
+}
+
+long look_into_pipe(input &in)
+{
+	take(in, in.end);
+	const long got = tee(in.fd, in.copy[1], in.chunk, 0);
+	if (got < 0 && errno == EINVAL) {
+		in.from = source::stream;
+		in.chunk = 1;
+		return read(in.fd, in.block, in.chunk);
+	}
+	return got > 0 ? read_exactly(in.copy[0], in, static_cast<std::size_t>(got)) : got;
+}
+
+long read_block(input &in)
+{
+	if (in.from == source::pipe)
+		return look_into_pipe(in);
+	return read(in.fd, in.block, in.chunk);
+}
+
+// Leaves the offset of a file, or what is left in a pipe, just after the last byte the
+// dialogue used.
+void give_back(input &in)
+{
+	if (in.from == source::file)
+		lseek(in.fd, -static_cast<off_t>(in.end - in.next), SEEK_CUR);
+	else if (in.from == source::pipe)
+		take(in, in.next);
+}
+#endif
 
 // Reads the next block and hands out its first byte. The end of input is final, as a person
 // who typed it at a terminal means it to be.
 int refill(input &in)
 {
 	while (!in.ended) {
-		const long got = read_some(in.fd, in.block, in.chunk);
+		const long got = read_block(in);
 		if (got > 0) {
 			in.next = 0;
 			in.end = static_cast<std::size_t>(got);
-			end_at_ctrl_z(in);
 			break;
 		}
 		if (got < 0 && errno == EINTR)
@@ -171,10 +231,21 @@ void put_back(input &in, int c)
 }
 
 // White space as the C locale has it: the blank and tab, line feed, vertical tab, form feed
-// and carriage return (9 to 13). Bytes 128 to 255 are never white space.
+// and carriage return (9 to 13). Bytes 128 to 255 are never white space. A table answers for
+// each byte, and for EOF in its first entry, in the fewest instructions.
+struct blank_bytes {
+	bool is[257] = {};
+	constexpr blank_bytes()
+	{
+		for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+			is[c + 1] = true;
+	}
+};
+constexpr blank_bytes blanks;
+
 bool is_blank(int c)
 {
-	return c == ' ' || (c >= '\t' && c <= '\r');
+	return blanks.is[c + 1];
 }
 
 int skip_blanks(input &in)
@@ -245,6 +316,20 @@ outcome read_integer(input &in, std::int32_t *value)
 	return outcome::read;
 }
 
+// Copies into to the bytes of the block from the next one up to the first white space or the
+// end of the block, at most room of them, and returns how many. A long word costs a read call
+// only at the end of each block.
+std::size_t copy_word_part(input &in, char *to, std::size_t room)
+{
+	const std::size_t from = in.next;
+	const std::size_t stop = std::min(in.end, from + room);
+	std::size_t i = from;
+	for (; i < stop && !is_blank(in.block[i]); i++)
+		to[i - from] = static_cast<char>(in.block[i]);
+	in.next = i;
+	return i - from;
+}
+
 // Reads the next run of bytes that are not white space; a run too long for text is refused
 // as soon as its first byte too many arrives, and that byte stays in the input.
 outcome read_word(input &in, char (&text)[max_text + 1], std::uint32_t *length)
@@ -253,12 +338,14 @@ outcome read_word(input &in, char (&text)[max_text + 1], std::uint32_t *length)
 	if (c == EOF)
 		return outcome::missing;
 	std::uint32_t n = 0;
-	for (; c != EOF && !is_blank(c); c = next_byte(in)) {
+	while (c != EOF && !is_blank(c)) {
 		if (n == max_text) {
 			put_back(in, c);
 			return outcome::too_large;
 		}
 		text[n++] = static_cast<char>(c);
+		n += static_cast<std::uint32_t>(copy_word_part(in, text + n, max_text - n));
+		c = next_byte(in);
 	}
 	*length = n;
 	return outcome::read;
@@ -295,9 +382,9 @@ bool say(int fd, const char (&text)[n])
 int complain(int err, const char *what, const char *reason = nullptr)
 {
 	char line[256];
-	std::snprintf(line, sizeof line, "glyphrotator: %s%s%s\n", what, reason ? ": " : "",
-		      reason ? reason : "");
-	write_all(err, line, std::strlen(line));
+	const int n = std::snprintf(line, sizeof line, "glyphrotator: %s%s%s\n", what,
+				    reason ? ": " : "", reason ? reason : "");
+	write_all(err, line, std::min(static_cast<std::size_t>(n), sizeof line - 1));
 	return 1;
 }
 

@@ -12,19 +12,24 @@ The table is text. '#' starts a comment line. 'NAME = VALUE' names a value for l
     status S...      the expected exit status, a number or a signal such as SIGPIPE; with
                      several, the program runs once for each, one run after the other on
                      the same input and output, and out and err hold what all of them wrote
-    rest VALUE       what is left of the input after the runs, when it comes from a file.
-                     The case runs with its input in a file and again in a pipe. A pipe
-                     cannot take back the byte that ended the last answer, so what it has
-                     left is the rest without its first byte
-    pipe-rest VALUE  optional: what a pipe has left where that does not hold, as when the
-                     program read nothing at all
+    rest VALUE       what is left of the input after the runs when the program reads it in
+                     blocks: from a file, and from a pipe on Linux, where it can look into
+                     the pipe. The case runs with its input from a file, from a pipe and, on
+                     Linux, from a socket
+    byte-rest VALUE  optional: what is left when the program reads the input a byte at a
+                     time, from a socket or from a pipe on Windows. It cannot take back the
+                     byte that ended its last answer, so by default this is the rest without
+                     its first byte; the line is needed where that does not hold, as when
+                     the program read nothing at all
     stdout PATH      optional: standard output goes to PATH (such as /dev/full), not a
-                     pipe; 'stdout closed' makes it a pipe that nobody reads
-    stdin PATH       optional: standard input comes from PATH, and in, rest and pipe-rest
+                     file of the driver's; 'stdout closed' makes it a pipe that nobody reads
+    stdin PATH       optional: standard input comes from PATH, and in, rest and byte-rest
                      are left out; 'stdin closed' runs the program without one
-    fault CALL N HOW optional: strace makes the Nth CALL (read or write) on a standard
-                     stream fail or fall short, as HOW (error=ENAME or retval=N) says; the
-                     case then runs on Linux only, from a pipe, and has a pipe-rest
+    fault FROM CALL N HOW
+                     optional: with the input from FROM (file, pipe or socket), strace makes
+                     the Nth CALL (read, write or tee) on a standard stream fail or fall
+                     short, as HOW (error=ENAME or retval=N) says; the case then runs on
+                     Linux only, from FROM alone, and needs the rest line for it
     system NAME      optional: the case runs only where --system NAME is given
 A VALUE is a run of parts: "text" with the escapes \\n \\r \\t \\\\ \\" \\xHH, a NAME, or
 N*"text" and N*NAME for N repeats. The program's line end is LF unless --line-end crlf is
@@ -36,6 +41,7 @@ import os
 import re
 import shlex
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -44,7 +50,8 @@ import threading
 TOKEN = re.compile(r'\s*(?:(\d+)\s*\*\s*)?(?:"((?:[^"\\]|\\.)*)"|([A-Za-z_][A-Za-z0-9_]*))')
 ESCAPE = re.compile(r'\\(x[0-9a-fA-F]{2}|.)')
 SIMPLE = {'n': b'\n', 'r': b'\r', 't': b'\t', '\\': b'\\', '"': b'"'}
-VALUES = ('in', 'out', 'err', 'rest', 'pipe-rest')
+VALUES = ('in', 'out', 'err', 'rest', 'byte-rest')
+KINDS = ('file', 'pipe', 'socket')
 WORDS = ('stdout', 'stdin', 'system')
 WAIT = 60
 
@@ -100,24 +107,25 @@ def exit_status(word, where):
 
 def fault(rest, where):
     parts = rest.split()
-    if (len(parts) != 3 or parts[0] not in ('read', 'write') or not parts[1].isdigit()
-            or not re.fullmatch(r'error=E[A-Z]+|retval=\d+', parts[2])):
-        raise TableError(f'{where}: a fault is CALL N error=ENAME or CALL N retval=N')
-    return parts[0], int(parts[1]), parts[2]
+    if (len(parts) != 4 or parts[0] not in KINDS or parts[1] not in ('read', 'write', 'tee')
+            or not parts[2].isdigit() or not re.fullmatch(r'error=E[A-Z]+|retval=\d+', parts[3])):
+        raise TableError(f'{where}: a fault is FROM CALL N error=ENAME or FROM CALL N retval=N')
+    return parts[0], parts[1], int(parts[2]), parts[3]
 
 
 def check_case(case):
+    where = case['where']
     missing = {'in', 'out', 'err', 'status'} - case.keys()
     if case['stdin']:
         missing = {'out', 'err', 'status'} - case.keys()
-        if case.keys() & {'in', 'rest', 'pipe-rest', 'fault'}:
-            raise TableError(f"{case['where']}: a case with stdin has no in, rest or fault")
-    elif 'fault' in case:
-        missing |= {'pipe-rest'} - case.keys()
+        if case.keys() & {'in', 'rest', 'byte-rest', 'fault'}:
+            raise TableError(f'{where}: a case with stdin has no in, rest or fault')
+    elif 'fault' in case and case['fault'][0] == 'socket':
+        missing |= {'byte-rest'} - case.keys()
     else:
         missing |= {'rest'} - case.keys()
     if missing:
-        raise TableError(f"{case['where']}: the case lacks {', '.join(sorted(missing))}")
+        raise TableError(f"{where}: the case lacks {', '.join(sorted(missing))}")
 
 
 def read_table(path, names):
@@ -162,24 +170,37 @@ def file_input(data):
 
 
 @contextlib.contextmanager
-def pipe_input(data):
-    """Standard input from a pipe that a thread fills and closes, so that input of any size
-    fits; yields the reading end and what is left in the pipe afterwards."""
-    reader, writer = os.pipe()
+def stream_input(data, kind):
+    """Standard input from a pipe or a socket that a thread fills and closes, so that input
+    of any size fits; yields the program's end and what is left in it afterwards."""
+    if kind == 'pipe':
+        ours, theirs = os.pipe()
+        program_end, writer = open(ours, 'rb'), open(theirs, 'wb')
+        finish = writer.close
+    else:
+        program_side, writer_side = socket.socketpair()
+        program_end, writer = program_side.makefile('rb'), writer_side.makefile('wb')
+        program_side.close()
+
+        def finish():
+            writer.close()
+            writer_side.shutdown(socket.SHUT_WR)
+            writer_side.close()
 
     def fill():
-        with open(writer, 'wb') as w:
-            try:
-                w.write(data)
-            except BrokenPipeError:
-                pass
+        try:
+            writer.write(data)
+            writer.flush()
+        except BrokenPipeError:
+            pass
+        finish()
     filler = threading.Thread(target=fill)
     filler.start()
-    with open(reader, 'rb') as r:
+    with program_end:
         try:
-            yield reader, lambda: r.read()
+            yield program_end.fileno(), program_end.read
         finally:
-            r.read()
+            program_end.read()
             filler.join()
 
 
@@ -219,16 +240,20 @@ def output(where):
 
 
 def standard_call(line):
-    return re.match(r'(\d+ )?(read|write)\([012],', line)
+    return re.match(r'(\d+ )?(read|write|tee)\([012],', line)
+
+
+def input_from(kind, data):
+    return file_input(data) if kind == 'file' else stream_input(data, kind)
 
 
 def fault_command(strace, command, fault_spec, stdin_bytes, environment):
     """Finds the strace count of the call that the fault names, from a trace of an
     unfaulted run, and returns the command that injects the fault into it."""
-    call, nth, how = fault_spec
+    kind, call, nth, how = fault_spec
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, 'trace')
-        with pipe_input(stdin_bytes) as (fd, _):
+        with input_from(kind, stdin_bytes) as (fd, _):
             subprocess.run([strace, '-qq', '-e', f'trace={call}', '-o', log] + command,
                            stdin=fd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            env=environment, timeout=WAIT)
@@ -241,19 +266,18 @@ def fault_command(strace, command, fault_spec, stdin_bytes, environment):
             '-e', f'inject={call}:{how}:when={standard[nth - 1]}'] + command
 
 
-def run(case, command, stdin, line_end, environment, strace):
+def run(case, command, stdin, bytewise, line_end, environment, strace):
     """Runs the case once with the given kind of input; returns what differs."""
     expected_out = case['out'].replace(b'\n', line_end)
     expected_err = case['err'].replace(b'\n', line_end)
     if case['stdin']:
         source = fixed_input(case['stdin'])
         expected_rest = None
-    elif stdin == 'file':
-        source = file_input(case['in'])
-        expected_rest = case['rest']
     else:
-        source = pipe_input(case['in'])
-        expected_rest = case.get('pipe-rest', case.get('rest', b'')[1:])
+        source = input_from(stdin, case['in'])
+        expected_rest = case['rest'] if 'rest' in case else None
+        if bytewise:
+            expected_rest = case.get('byte-rest', (expected_rest or b'')[1:])
     if case.get('fault'):
         command = fault_command(strace, command, case['fault'], case['in'], environment)
     statuses = []
@@ -282,12 +306,16 @@ def run(case, command, stdin, line_end, environment, strace):
     return problems
 
 
-def kinds_of_input(case):
+def kinds_of_input(case, system):
+    """The kinds of input a case runs from, each with whether the program reads it a byte at
+    a time: a socket always, and a pipe on Windows, where it cannot look into a pipe."""
     if case['stdin']:
-        return [case['stdin']]
-    if case.get('fault'):
-        return ['pipe']
-    return ['file', 'pipe']
+        return [(case['stdin'], False)]
+    kinds = [case['fault'][0]] if case.get('fault') else ['file', 'pipe', 'socket']
+    if system != 'Linux' and 'socket' in kinds:
+        kinds.remove('socket')
+    return [(kind, kind == 'socket' or (kind == 'pipe' and system == 'Windows'))
+            for kind in kinds]
 
 
 def main():
@@ -326,9 +354,10 @@ def main():
             print(f"ok {number} - {case['title']} # skipped: for {wanted} only")
             continue
         problems = []
-        for stdin in kinds_of_input(case):
+        for stdin, bytewise in kinds_of_input(case, args.system):
             try:
-                problems += run(case, command, stdin, line_end, environment, args.strace)
+                problems += run(case, command, stdin, bytewise, line_end, environment,
+                                args.strace)
             except (TableError, subprocess.TimeoutExpired) as error:
                 problems.append(f'  from a {stdin}: {error}')
         print(f"{'not ok' if problems else 'ok'} {number} - {case['title']}")

@@ -149,7 +149,7 @@ class session {
 
 // A way to reach the program: a terminal echoes what is typed and ends each output line
 // with CR LF, a pipe does neither. What follows the last answer is left to the next reader:
-// from a pipe, all after the byte that ended it; from a terminal, the lines after its own.
+// from a pipe, all after it; from a terminal, the lines after its own.
 // So of "1 abc 3 tail\nnext line\n" the next reader gets the line next_line.
 struct channel {
 	const char *name;
