@@ -12,8 +12,9 @@ add_compile_options(${cppflags})
 # The output names no folder of the machine that built it, so that two builds of one commit
 # in different folders give the same bytes.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-	add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
-		-ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+	# The build folder comes last, for it wins where it lies within the sources.
+	add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+		-ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
 endif()
 
 # The warnings, for every target of the project (and none of GoogleTest's).

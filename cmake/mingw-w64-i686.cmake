@@ -1,4 +1,5 @@
-# Cross-compiles for 32-bit Windows with Debian's mingw-w64 tool chain; the tests run under Wine.
+# Cross-compiles for 32-bit Windows with Debian's mingw-w64 tool chain; the tests, where they
+# are built, run under Wine (tests/CMakeLists.txt).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -16,6 +17,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # A Windows user has no MinGW run-time libraries (libgcc, libstdc++, winpthread): the
 # executables carry theirs and import only the system's DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-find_program(WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})

@@ -1,21 +1,81 @@
-# Packages: cpack -G DEB in a Linux build, cpack -G ZIP in the Windows build.
+# What ships with the program, and the packages: cpack -G DEB in a Linux build, cpack -G ZIP
+# in the Windows build.
+if(WIN32)
+	# A Windows user unpacks the program beside a README written for Windows and the licence,
+	# both in text with CR LF line ends.
+	configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+	configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+	install(TARGETS glyphrotator RUNTIME DESTINATION .)
+	install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+		DESTINATION .)
+else()
+	# The program goes on the PATH, with its manual page and changelog compressed as a
+	# distribution has them, and the licence in a machine-readable copyright file.
+	find_program(GZIP gzip REQUIRED)
+	file(STRINGS packaging/debian/changelog newest LIMIT_COUNT 1)
+	if(NOT newest MATCHES "^glyphrotator \\(${PROJECT_VERSION}\\) ")
+		message(FATAL_ERROR "packaging/debian/changelog begins with '${newest}', "
+			"not with an entry for version ${PROJECT_VERSION}")
+	endif()
+	add_custom_command(OUTPUT man/glyphrotator.1.gz
+		COMMAND ${GZIP} -9nkf man/glyphrotator.1
+		DEPENDS ${PROJECT_BINARY_DIR}/man/glyphrotator.1 VERBATIM)
+	add_custom_command(OUTPUT doc/changelog.gz
+		COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+			doc/changelog
+		COMMAND ${GZIP} -9nf doc/changelog
+		DEPENDS packaging/debian/changelog VERBATIM)
+	add_custom_target(documents ALL DEPENDS man/glyphrotator.1.gz doc/changelog.gz)
+
+	file(READ LICENSE licence)
+	string(REGEX REPLACE "^MIT License\n\nCopyright [^\n]*\n\n" "" licence "${licence}")
+	string(REGEX REPLACE "\n$" "" licence "${licence}")
+	string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+	string(REPLACE "\n" "\n " LICENSE_BODY " ${licence}")
+	configure_file(packaging/debian/copyright.in doc/copyright @ONLY)
+
+	install(TARGETS glyphrotator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+	install(FILES ${PROJECT_BINARY_DIR}/man/glyphrotator.1.gz
+		DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+	install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+		DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
 set(CPACK_PACKAGE_NAME glyphrotator)
 set(CPACK_PACKAGE_VENDOR "the glyphrotator authors")
-set(CPACK_PACKAGE_CONTACT "the glyphrotator authors")
+# There is no address to write to yet, and the reserved .invalid domain says so.
+set(CPACK_PACKAGE_CONTACT "glyphrotator authors <maintainers@glyphrotator.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encrypt or decrypt one word with the Caesar shift cipher")
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# The Windows program is stripped as it is linked.
+if(NOT WIN32)
+	set(CPACK_STRIP_FILES ON)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The long description, under the one-line summary above.
+# The long description, under the one-line summary above; its lines fit 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-	"glyphrotator is a small interactive console program. It asks whether to encrypt,
-decrypt or show its version, then for a word and a key, and writes the word shifted
-by the key's number of places in the alphabet on one line. Capital letters shift in
-their own alphabet; every other byte is kept. The answers may also come on one line
-from a pipe.")
+	"glyphrotator is a small interactive console program. It asks whether to
+encrypt, decrypt or show its version, then for a word and a key, and writes
+the word shifted by the key's number of places in the alphabet on one line.
+Capital letters shift in their own alphabet; every other byte is kept. The
+answers may also come on one line from a pipe or a file.")
+
+# Two builds of one commit give the same packages: cpack gives the members of an archive the
+# time of SOURCE_DATE_EPOCH, root as their owner and a fixed order. When it is not set, the
+# time is that of the last commit.
+set(CPACK_GLYPHROTATOR_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT CPACK_GLYPHROTATOR_SOURCE_DATE_EPOCH)
+	find_package(Git QUIET)
+	if(Git_FOUND)
+		execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+			WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+			OUTPUT_VARIABLE CPACK_GLYPHROTATOR_SOURCE_DATE_EPOCH
+			OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+	endif()
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_time.cmake)
 
 include(CPack)

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs the build into a fresh prefix and requires exactly the program and its manual
-# page there: no library, test or benchmark.
+# Installs the build into a fresh prefix and requires exactly the program, its manual page,
+# its copyright file and its changelog there, the two compressed: no library, test or
+# benchmark.
 # Usage: installed_files.sh CMAKE BUILD_DIR
 set -eu
 prefix=$(mktemp -d)
@@ -8,9 +9,16 @@ trap 'rm -rf "$prefix"' EXIT
 "$1" --install "$2" --prefix "$prefix" >/dev/null
 found=$(cd "$prefix" && find . -type f | sort)
 expected="./bin/glyphrotator
-./share/man/man1/glyphrotator.1"
+./share/doc/glyphrotator/changelog.gz
+./share/doc/glyphrotator/copyright
+./share/man/man1/glyphrotator.1.gz"
 if [ "$found" != "$expected" ]; then
 	printf 'installed:\n%s\nexpected:\n%s\n' "$found" "$expected"
+	echo "0 passed, 1 failed"
+	exit 1
+fi
+if ! gzip -dc "$prefix/share/man/man1/glyphrotator.1.gz" | cmp -s - "$2/man/glyphrotator.1"; then
+	echo "the installed manual page is not the one that was built"
 	echo "0 passed, 1 failed"
 	exit 1
 fi

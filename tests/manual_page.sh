@@ -1,9 +1,9 @@
 #!/bin/sh
 # Renders the manual page with groff and with man, and fails on any warning either gives.
-# Usage: manual_page.sh PAGE
+# Usage: manual_page.sh GROFF MAN PAGE
 set -u
-page=$1
-warnings=$(groff -man -ww -z "$page" 2>&1; MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+page=$3
+warnings=$("$1" -man -ww -z "$page" 2>&1; MANWIDTH=80 "$2" --warnings -l "$page" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then
 	printf '%s\n' "$warnings"
 	echo "0 passed, 1 failed"

@@ -323,7 +323,8 @@ def main():
     parser.add_argument('--emulator', default='', help='command that runs the program')
     parser.add_argument('--line-end', choices=('lf', 'crlf'), default='lf')
     parser.add_argument('--system', default='', help='the system the program is built for')
-    parser.add_argument('--strace', default='strace', help='the strace that injects faults')
+    parser.add_argument('--strace', help='the strace that injects faults; without it, the cases '
+                        'with a fault are skipped')
     parser.add_argument('--define', action='append', default=[], metavar='NAME=TEXT')
     parser.add_argument('table')
     parser.add_argument('program')
@@ -352,6 +353,10 @@ def main():
         if wanted and wanted != args.system:
             skipped += 1
             print(f"ok {number} - {case['title']} # skipped: for {wanted} only")
+            continue
+        if case.get('fault') and not args.strace:
+            skipped += 1
+            print(f"ok {number} - {case['title']} # skipped: strace is not installed")
             continue
         problems = []
         for stdin, bytewise in kinds_of_input(case, args.system):

@@ -2,7 +2,7 @@
 """Checks that glyphrotator writes in whole pieces: one write call for each prompt and one
 for the result line, so an encrypt run makes three, not one for each character.
 
-Usage: write_calls.py PROGRAM
+Usage: write_calls.py STRACE PROGRAM
 """
 import os
 import subprocess
@@ -13,10 +13,10 @@ WORD = b'z' * 254
 
 
 def main():
-    program = sys.argv[1]
+    strace, program = sys.argv[1:]
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, 'trace')
-        run = subprocess.run(['strace', '-f', '-qq', '-e', 'trace=write', '-o', log, program],
+        run = subprocess.run([strace, '-f', '-qq', '-e', 'trace=write', '-o', log, program],
                              input=b'1 ' + WORD + b' 1\n', capture_output=True, timeout=60)
         with open(log, encoding='utf-8', errors='replace') as trace:
             writes = [line for line in trace if 'write(' in line]

@@ -1,0 +1,59 @@
+#!/bin/sh
+# Configures the project as on a machine that lacks some tools, and requires that configuring
+# asks only for what it builds: without strace, groff and man the tests that need them are
+# skipped, with the reason, in CTest's summary; without GoogleTest configuring stops and
+# names the package; the Windows build with its tests off needs no Wine.
+#
+# The tools are hidden in a mount namespace of this script's own, so it needs root.
+# Usage: configure_without_tools.sh SOURCE_DIR
+set -u
+source=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+# Runs a shell command with the named tools replaced by a file that cannot be run.
+without() {
+	hidden=$1
+	shift
+	mounts=
+	for tool in $hidden; do
+		mounts="$mounts mount --bind /dev/null $(command -v "$tool") &&"
+	done
+	unshare -m sh -c "$mounts $*"
+}
+
+check() {
+	if [ "$1" = 0 ]; then
+		passed=$((passed + 1))
+		echo "ok - $2"
+	else
+		failed=$((failed + 1))
+		echo "not ok - $2"
+		sed 's/^/  /' "$work/log"
+	fi
+}
+
+without "strace groff man" "cmake -S '$source' -B '$work/native' -G Ninja &&
+	cmake --build '$work/native' && ctest --test-dir '$work/native'" >"$work/log" 2>&1 &&
+	grep -q 'write_calls (strace is not installed) (Skipped)' "$work/log" &&
+	grep -q 'manual_page (groff or man is not installed) (Skipped)' "$work/log"
+check $? "without strace, groff and man the tests that need them are skipped, with the reason"
+
+cmake -S "$source" -B "$work/no-gtest" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+	>"$work/log" 2>&1
+[ $? != 0 ] && grep -q 'install the package libgtest-dev' "$work/log"
+check $? "without GoogleTest configuring stops and names the package"
+
+without wine "cd '$source' && cmake --preset windows -B '$work/windows' -DBUILD_TESTING=OFF" \
+	>"$work/log" 2>&1
+check $? "the Windows build with its tests off configures without Wine"
+
+without wine "cd '$source' && cmake --preset windows -B '$work/windows-tests'" \
+	>"$work/log" 2>&1
+[ $? != 0 ] && grep -q 'install the packages wine and' "$work/log"
+check $? "the Windows build with its tests stops without Wine and names the packages"
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Checks what the Windows ZIP holds, as it is unpacked: glyphrotator.exe with its header
+and version resource, and README.txt and LICENSE.txt in text with CR LF line ends.
+
+Usage: shipped_files.py --version X.Y.Z --sources DIR FOLDER
+"""
+import argparse
+import os
+import struct
+import sys
+
+# IMAGE_DLLCHARACTERISTICS_: DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE.
+DLL_CHARACTERISTICS = {0x0040: 'DYNAMIC_BASE', 0x0100: 'NX_COMPAT',
+                       0x8000: 'TERMINAL_SERVER_AWARE'}
+CONSOLE = 3
+I386 = 0x14c
+RT_VERSION = 16
+STRINGS = ('FileDescription', 'LegalCopyright', 'OriginalFilename', 'ProductName')
+
+
+def pe_header(exe):
+    """The fields of the COFF and optional headers that the program's header must have."""
+    pe = struct.unpack_from('<I', exe, 0x3c)[0]
+    if exe[pe:pe + 4] != b'PE\0\0':
+        raise ValueError('no PE header')
+    machine, sections, stamp = struct.unpack_from('<HHI', exe, pe + 4)
+    optional = pe + 24
+    size = struct.unpack_from('<H', exe, pe + 20)[0]
+    header = {
+        'machine': machine, 'time stamp': stamp,
+        'os version': struct.unpack_from('<HH', exe, optional + 40),
+        'subsystem version': struct.unpack_from('<HH', exe, optional + 48),
+        'subsystem': struct.unpack_from('<H', exe, optional + 68)[0],
+        'dll characteristics': struct.unpack_from('<H', exe, optional + 70)[0],
+        'resources': struct.unpack_from('<II', exe, optional + 96 + 2 * 8),
+    }
+    table = optional + size
+    header['sections'] = [struct.unpack_from('<8xIIII', exe, table + 40 * i)
+                          for i in range(sections)]
+    return header
+
+
+def at(header, rva):
+    """The file offset of a relative virtual address."""
+    for virtual_size, address, raw_size, raw in header['sections']:
+        if address <= rva < address + max(virtual_size, raw_size):
+            return raw + rva - address
+    raise ValueError(f'address {rva:#x} lies in no section')
+
+
+def version_resource(exe, header):
+    """The bytes of the first RT_VERSION resource, found through the resource tree."""
+    base = at(header, header['resources'][0])
+    offset = base
+    for wanted in (RT_VERSION, None, None):
+        named, numbered = struct.unpack_from('<12xHH', exe, offset)
+        entries = [struct.unpack_from('<II', exe, offset + 16 + 8 * i)
+                   for i in range(named + numbered)]
+        matching = [target for name, target in entries if wanted in (None, name)]
+        if not matching:
+            raise ValueError('the program has no version resource')
+        offset = base + (matching[0] & 0x7fffffff)
+    rva, size = struct.unpack_from('<II', exe, offset)
+    return exe[at(header, rva):at(header, rva) + size]
+
+
+def nodes(data, offset, end):
+    """The VS_VERSIONINFO nodes from offset to end: (key, value bytes, children's span)."""
+    while offset < end:
+        length, value_length, text = struct.unpack_from('<HHH', data, offset)
+        key_end = offset + 6
+        while data[key_end:key_end + 2] != b'\0\0':
+            key_end += 2
+        key = data[offset + 6:key_end].decode('utf-16-le')
+        value = (key_end + 2 + 3) & ~3
+        size = value_length * 2 if text else value_length
+        yield key, data[value:value + size], (value + size + 3) & ~3, offset + length
+        offset = (offset + length + 3) & ~3
+
+
+def version_strings(resource):
+    (key, fixed, children, end), = list(nodes(resource, 0, len(resource)))
+    if key != 'VS_VERSION_INFO':
+        raise ValueError(f'the version resource begins with {key!r}')
+    signature, _, ms, ls, product_ms, product_ls = struct.unpack_from('<6I', fixed)
+    numbers = {'FileVersion numbers': (ms >> 16, ms & 0xffff, ls >> 16, ls & 0xffff),
+               'ProductVersion numbers': (product_ms >> 16, product_ms & 0xffff,
+                                          product_ls >> 16, product_ls & 0xffff)}
+    strings = {}
+    for name, _, block_children, block_end in nodes(resource, children, end):
+        if name != 'StringFileInfo':
+            continue
+        for _, _, table_children, table_end in nodes(resource, block_children, block_end):
+            for key, value, _, _ in nodes(resource, table_children, table_end):
+                strings[key] = value.decode('utf-16-le').rstrip('\0')
+    return numbers, strings
+
+
+def check_program(path, version):
+    with open(path, 'rb') as f:
+        exe = f.read()
+    header = pe_header(exe)
+    problems = []
+    if header['machine'] != I386 or header['subsystem'] != CONSOLE:
+        problems.append('not a 32-bit console program')
+    if header['time stamp'] != 0:
+        problems.append(f"the header holds the build time {header['time stamp']}")
+    for flag, name in DLL_CHARACTERISTICS.items():
+        if not header['dll characteristics'] & flag:
+            problems.append(f'not marked {name}')
+    for what in ('os version', 'subsystem version'):
+        if header[what] != (6, 1):
+            problems.append(f'{what} {header[what]}, not Windows 7 (6.1)')
+    numbers, strings = version_strings(version_resource(exe, header))
+    four = tuple(int(part) for part in version.split('.')) + (0,)
+    for what, got in numbers.items():
+        if got != four:
+            problems.append(f'{what} {got}, not {four}')
+    for what in ('FileVersion', 'ProductVersion'):
+        if strings.get(what) != version:
+            problems.append(f'{what} {strings.get(what)!r}, not {version!r}')
+    for what in STRINGS:
+        if not strings.get(what):
+            problems.append(f'no {what}')
+    if strings.get('OriginalFilename') != 'glyphrotator.exe':
+        problems.append(f"OriginalFilename {strings.get('OriginalFilename')!r}")
+    return problems
+
+
+def check_text(path, source, version):
+    """The text must be its source, with the version filled in and CR LF line ends."""
+    with open(path, 'rb') as f:
+        shipped = f.read()
+    with open(source, 'rb') as f:
+        expected = f.read().replace(b'@PROJECT_VERSION@', version.encode()).replace(b'\n', b'\r\n')
+    return [] if shipped == expected else [f'{os.path.basename(path)} is not its source '
+                                           'with CR LF line ends']
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--version', required=True)
+    parser.add_argument('--sources', required=True)
+    parser.add_argument('folder')
+    args = parser.parse_args()
+    checks = {
+        'the ZIP holds the program, README.txt and LICENSE.txt':
+            lambda: [] if sorted(os.listdir(args.folder)) ==
+            ['LICENSE.txt', 'README.txt', 'glyphrotator.exe']
+            else [f'it holds {sorted(os.listdir(args.folder))}'],
+        'glyphrotator.exe has its header and version resource':
+            lambda: check_program(os.path.join(args.folder, 'glyphrotator.exe'), args.version),
+        'README.txt is for Windows, with CR LF line ends':
+            lambda: check_text(os.path.join(args.folder, 'README.txt'),
+                               os.path.join(args.sources, 'packaging', 'windows', 'README.txt'),
+                               args.version),
+        'LICENSE.txt is the licence, with CR LF line ends':
+            lambda: check_text(os.path.join(args.folder, 'LICENSE.txt'),
+                               os.path.join(args.sources, 'LICENSE'), args.version),
+    }
+    failed = 0
+    for number, (title, check) in enumerate(checks.items(), 1):
+        try:
+            problems = check()
+        except (OSError, ValueError, struct.error) as error:
+            problems = [str(error)]
+        print(f"{'not ok' if problems else 'ok'} {number} - {title}")
+        for problem in problems:
+            print(f'  {problem}')
+        failed += bool(problems)
+    print(f'{len(checks) - failed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,50 @@
+# The Windows tests run under Wine on the program as it ships: out of the ZIP, which cpack
+# makes first where it is missing or older than what goes into it. Wine runs in a prefix of
+# the build's own, made once before the first test; a wineserver kept alive for the whole
+# run spares each case Wine's start-up, and no installer dialog may block a machine without
+# a display.
+get_filename_component(wine_dir ${WINE} DIRECTORY)
+find_program(WINEBOOT wineboot HINTS ${wine_dir} REQUIRED)
+find_program(WINESERVER wineserver HINTS ${wine_dir} REQUIRED)
+set(wine_environment
+	WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix
+	WINEARCH=win32
+	WINEDEBUG=-all
+	WINEDLLOVERRIDES=mscoree,mshtml=)
+add_test(NAME wine_start
+	COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/wine_start.sh ${WINESERVER} ${WINEBOOT})
+add_test(NAME wine_stop COMMAND ${WINESERVER} -k)
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+
+set(package ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
+set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/unpacked/${package})
+set(shipped ${unpacked}/glyphrotator.exe)
+add_test(NAME unpack
+	COMMAND ${CMAKE_COMMAND} -D CPACK=${CMAKE_CPACK_COMMAND} -D BUILD=${PROJECT_BINARY_DIR}
+		-D ZIP=${PROJECT_BINARY_DIR}/${package}.zip
+		-D "CONTENTS=$<TARGET_FILE:glyphrotator>;${PROJECT_BINARY_DIR}/README.txt;${PROJECT_BINARY_DIR}/LICENSE.txt"
+		-D INTO=${CMAKE_CURRENT_BINARY_DIR}/unpacked -P ${CMAKE_CURRENT_SOURCE_DIR}/unpack.cmake)
+set_tests_properties(unpack PROPERTIES FIXTURES_SETUP shipped)
+
+add_test(NAME dialogue
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/run_cases.py
+		--emulator=${WINE} --line-end=${line_end} --system=${CMAKE_SYSTEM_NAME}
+		--define VERSION=${PROJECT_VERSION} ${CMAKE_CURRENT_SOURCE_DIR}/dialogue.cases
+		${shipped})
+add_test(NAME pipe_session
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pipe_session.py
+		--emulator=${WINE} --line-end=${line_end} ${shipped})
+add_test(NAME command_prompt
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/command_prompt.py ${WINE}
+		${unpacked})
+add_test(NAME shipped_files
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/shipped_files.py
+		--version=${PROJECT_VERSION} --sources=${PROJECT_SOURCE_DIR} ${unpacked})
+
+set_tests_properties(wine_start wine_stop cipher_test dialogue pipe_session command_prompt
+	PROPERTIES ENVIRONMENT "${wine_environment}")
+set_tests_properties(cipher_test PROPERTIES FIXTURES_REQUIRED wine)
+set_tests_properties(dialogue pipe_session command_prompt
+	PROPERTIES FIXTURES_REQUIRED "wine;shipped")
+set_tests_properties(shipped_files PROPERTIES FIXTURES_REQUIRED shipped)
