@@ -316,8 +316,8 @@ outcome read_integer(input &in, std::int32_t *value)
 }
 
 // Copies into to the bytes of the block from the next one up to the first white space or the
-// end of the block, at most room of them, and returns how many. A long word costs a read call
-// only at the end of each block.
+// end of the block, at most room of them, and returns how many: a long word is taken in one
+// loop, not with a call for each byte.
 std::size_t copy_word_part(input &in, char *to, std::size_t room)
 {
 	const std::size_t from = in.next;
