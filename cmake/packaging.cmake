@@ -65,17 +65,11 @@ answers may also come on one line from a pipe or a file.")
 
 # Two builds of one commit give the same packages: cpack gives the members of an archive the
 # time of SOURCE_DATE_EPOCH, root as their owner and a fixed order. When it is not set, the
-# time is that of the last commit.
-set(CPACK_GLYPHROTATOR_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-if(NOT CPACK_GLYPHROTATOR_SOURCE_DATE_EPOCH)
-	find_package(Git QUIET)
-	if(Git_FOUND)
-		execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-			WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-			OUTPUT_VARIABLE CPACK_GLYPHROTATOR_SOURCE_DATE_EPOCH
-			OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-	endif()
-endif()
+# time is that of the last commit, which cpack asks git for as it packs, so that a new commit
+# needs no new configure.
+find_package(Git QUIET)
+set(CPACK_GLYPHROTATOR_GIT "${GIT_EXECUTABLE}")
+set(CPACK_GLYPHROTATOR_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_time.cmake)
 
 include(CPack)

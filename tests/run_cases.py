@@ -279,6 +279,8 @@ def run(case, command, stdin, bytewise, line_end, environment, strace):
         if bytewise:
             expected_rest = case.get('byte-rest', (expected_rest or b'')[1:])
     if case.get('fault'):
+        # A program built with AddressSanitizer cannot look for leaks under strace.
+        environment = dict(environment, ASAN_OPTIONS='detect_leaks=0')
         command = fault_command(strace, command, case['fault'], case['in'], environment)
     statuses = []
     with contextlib.ExitStack() as streams:
@@ -345,8 +347,7 @@ def main():
 
     command = shlex.split(args.emulator) + [args.program]
     line_end = b'\r\n' if args.line_end == 'crlf' else b'\n'
-    # A program built with AddressSanitizer cannot look for leaks under strace.
-    environment = dict(os.environ, ASAN_OPTIONS='detect_leaks=0')
+    environment = dict(os.environ)
     failed = skipped = 0
     for number, case in enumerate(cases, 1):
         wanted = case['system'] or ('Linux' if case.get('fault') else None)
