@@ -4,9 +4,12 @@
 
 // Holds the whole dialogue on the given file descriptors for standard input, output and
 // error, and returns the exit status: 0, or 1 when the run was refused or its input or
-// output failed. It takes no more of the input than the answers it needs and leaves the
-// rest to whoever reads next: a file's offset is put back after the last byte it used. To
-// look into a pipe on Linux it opens a pipe of its own, which lasts as long as the process.
+// output failed. It leaves what follows its last answer in the input for whoever reads
+// next, as far as the kind of input allows: all after the last byte it used from a file, a
+// pipe or a stream socket; from a terminal, the lines after the one that holds the last
+// answer; from a socket of messages, the messages after that one; and of anything else, all
+// but the byte that ended the last answer. It leaves the input so before every write that
+// follows a read, and closes what it opened before it returns.
 int dialogue(int in, int out, int err);
 
 #endif

@@ -12,24 +12,24 @@ The table is text. '#' starts a comment line. 'NAME = VALUE' names a value for l
     status S...      the expected exit status, a number or a signal such as SIGPIPE; with
                      several, the program runs once for each, one run after the other on
                      the same input and output, and out and err hold what all of them wrote
-    rest VALUE       what is left of the input after the runs when the program reads it in
-                     blocks: from a file, and from a pipe on Linux, where it can look into
-                     the pipe. The case runs with its input from a file, from a pipe and, on
-                     Linux, from a socket
+    rest VALUE       what is left of the input after the runs. The case runs with its
+                     input from a file, from a pipe and, on Linux, from a socket
     byte-rest VALUE  optional: what is left when the program reads the input a byte at a
-                     time, from a socket or from a pipe on Windows. It cannot take back the
-                     byte that ended its last answer, so by default this is the rest without
-                     its first byte; the line is needed where that does not hold, as when
-                     the program read nothing at all
+                     time, as it reads a pipe on Windows. It cannot take back the byte that
+                     ended its last answer, so by default this is the rest without its first
+                     byte; the line is needed where that does not hold, as when the program
+                     read nothing at all
     stdout PATH      optional: standard output goes to PATH (such as /dev/full), not a
-                     file of the driver's; 'stdout closed' makes it a pipe that nobody reads
+                     file of the driver's; 'stdout closed' makes it a pipe that nobody
+                     reads, and 'stdout closes after N' one whose reader takes N bytes and
+                     then closes it, while the program waits to write more
     stdin PATH       optional: standard input comes from PATH, and in, rest and byte-rest
                      are left out; 'stdin closed' runs the program without one
     fault FROM CALL N HOW
                      optional: with the input from FROM (file, pipe or socket), strace makes
-                     the Nth CALL (read, write or tee) on a standard stream fail or fall
-                     short, as HOW (error=ENAME or retval=N) says; the case then runs on
-                     Linux only, from FROM alone, and needs the rest line for it
+                     the Nth CALL (read, write, lseek, tee, splice or recvfrom) on a standard
+                     stream fail or fall short, as HOW (error=ENAME or retval=N) says; the
+                     case then runs on Linux only, from FROM alone
     system NAME      optional: the case runs only where --system NAME is given
 A VALUE is a run of parts: "text" with the escapes \\n \\r \\t \\\\ \\" \\xHH, a NAME, or
 N*"text" and N*NAME for N repeats. The program's line end is LF unless --line-end crlf is
@@ -37,14 +37,17 @@ given; the expected output is then written with CR LF, and the input is sent as 
 """
 import argparse
 import contextlib
+import fcntl
 import os
 import re
 import shlex
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 
 TOKEN = re.compile(r'\s*(?:(\d+)\s*\*\s*)?(?:"((?:[^"\\]|\\.)*)"|([A-Za-z_][A-Za-z0-9_]*))')
@@ -53,7 +56,9 @@ SIMPLE = {'n': b'\n', 'r': b'\r', 't': b'\t', '\\': b'\\', '"': b'"'}
 VALUES = ('in', 'out', 'err', 'rest', 'byte-rest')
 KINDS = ('file', 'pipe', 'socket')
 WORDS = ('stdout', 'stdin', 'system')
+CALLS = ('read', 'write', 'lseek', 'tee', 'splice', 'recvfrom')
 WAIT = 60
+PAGE = 4096
 
 
 class TableError(Exception):
@@ -107,7 +112,7 @@ def exit_status(word, where):
 
 def fault(rest, where):
     parts = rest.split()
-    if (len(parts) != 4 or parts[0] not in KINDS or parts[1] not in ('read', 'write', 'tee')
+    if (len(parts) != 4 or parts[0] not in KINDS or parts[1] not in CALLS
             or not parts[2].isdigit() or not re.fullmatch(r'error=E[A-Z]+|retval=\d+', parts[3])):
         raise TableError(f'{where}: a fault is FROM CALL N error=ENAME or FROM CALL N retval=N')
     return parts[0], parts[1], int(parts[2]), parts[3]
@@ -120,8 +125,6 @@ def check_case(case):
         missing = {'out', 'err', 'status'} - case.keys()
         if case.keys() & {'in', 'rest', 'byte-rest', 'fault'}:
             raise TableError(f'{where}: a case with stdin has no in, rest or fault')
-    elif 'fault' in case and case['fault'][0] == 'socket':
-        missing |= {'byte-rest'} - case.keys()
     else:
         missing |= {'rest'} - case.keys()
     if missing:
@@ -222,15 +225,47 @@ def contents(f):
     return f.read()
 
 
+def close_when_full(reader, size, stop):
+    """Closes the reader once the pipe holds size bytes, or when told to stop."""
+    while not stop.wait(0.001):
+        held = struct.unpack('i', fcntl.ioctl(reader, termios.FIONREAD, b'\0' * 4))[0]
+        if held >= size:
+            break
+    os.close(reader)
+
+
+@contextlib.contextmanager
+def closing_reader(takes):
+    """A pipe whose reader takes takes bytes and then closes it. The pipe is made one page
+    large and filled but for those bytes, so that the program waits in its next write until
+    the reader has gone."""
+    reader, writer = os.pipe()
+    size = fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, PAGE)
+    os.write(writer, b'.' * (size - takes))
+    stop = threading.Event()
+    closer = threading.Thread(target=close_when_full, args=(reader, size, stop))
+    closer.start()
+    try:
+        with open(writer, 'wb') as w:
+            yield w, lambda: b''
+    finally:
+        stop.set()
+        closer.join()
+
+
 @contextlib.contextmanager
 def output(where):
     """Standard output and what was written to it: a file of the driver's own, a named
-    file, or a pipe that nobody reads."""
+    file, a pipe that nobody reads, or one whose reader goes away."""
+    closes = re.fullmatch(r'closes after (\d+)', where or '')
     if where == 'closed':
         reader, writer = os.pipe()
         os.close(reader)
         with open(writer, 'wb') as w:
             yield w, lambda: b''
+    elif closes:
+        with closing_reader(int(closes.group(1))) as stream:
+            yield stream
     elif where:
         with open(where, 'wb') as w:
             yield w, lambda: b''
@@ -240,7 +275,7 @@ def output(where):
 
 
 def standard_call(line):
-    return re.match(r'(\d+ )?(read|write|tee)\([012],', line)
+    return re.match(rf"(\d+ )?({'|'.join(CALLS)})\([012],", line)
 
 
 def input_from(kind, data):
@@ -310,14 +345,13 @@ def run(case, command, stdin, bytewise, line_end, environment, strace):
 
 def kinds_of_input(case, system):
     """The kinds of input a case runs from, each with whether the program reads it a byte at
-    a time: a socket always, and a pipe on Windows, where it cannot look into a pipe."""
+    a time, as it reads a pipe on Windows, where it cannot look into a pipe."""
     if case['stdin']:
         return [(case['stdin'], False)]
     kinds = [case['fault'][0]] if case.get('fault') else ['file', 'pipe', 'socket']
     if system != 'Linux' and 'socket' in kinds:
         kinds.remove('socket')
-    return [(kind, kind == 'socket' or (kind == 'pipe' and system == 'Windows'))
-            for kind in kinds]
+    return [(kind, kind == 'pipe' and system == 'Windows') for kind in kinds]
 
 
 def main():

@@ -1,0 +1,87 @@
+// Reading standard input on Windows: a file is read in blocks and sought back, the console
+// a line at a time, and a pipe, which cannot be looked into without taking from it, a byte
+// at a time.
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "input.h"
+
+namespace {
+
+// Text mode would hand over each CR LF as LF, and a file offset worked out from what it hands
+// over would land one byte short for every line end. So input is read as the bytes stand (CR
+// is white space like LF), and text mode's other rule is kept here: a Ctrl+Z byte ends input
+// from a file or a pipe, while the console has a rule of its own for it.
+constexpr unsigned char ctrl_z = 0x1a;
+
+bool seek_back(const input &in, std::size_t bytes)
+{
+	return _lseek(in.fd, -static_cast<long>(bytes), SEEK_CUR) >= 0;
+}
+
+bool fail(input &in, int error)
+{
+	in.ended = true;
+	in.error = error;
+	in.next = in.end = 0;
+	return false;
+}
+
+} // namespace
+
+// The kind of file decides how it is read, since seeking a pipe or the console is not
+// defined here. The console, and the other character devices such as NUL, hand over at most
+// a line per read. No look into a pipe waits for its input, so a pipe is read a byte at a
+// time.
+void open_input(input &in, int fd)
+{
+	in.fd = fd;
+	struct stat s;
+	if (fstat(fd, &s) != 0) {
+		fail(in, errno);
+		return;
+	}
+	if (S_ISREG(s.st_mode))
+		in.from = source::file;
+	else if (S_ISCHR(s.st_mode))
+		in.from = source::lines;
+	_setmode(fd, _O_BINARY);
+}
+
+// The bytes up to a Ctrl+Z are handed over, and the Ctrl+Z ends the input: a file is sought
+// back to it, so that the next read begins with it, and a pipe is read a byte at a time.
+long read_block(input &in)
+{
+	const unsigned size = in.from == source::bytes ? 1 : sizeof in.block;
+	const long got = _read(in.fd, in.block, size);
+	if (got <= 0 || in.from == source::lines)
+		return got;
+	const void *z = std::memchr(in.block, ctrl_z, static_cast<std::size_t>(got));
+	if (!z)
+		return got;
+	const long at = static_cast<const unsigned char *>(z) - in.block;
+	if (in.from == source::file && !seek_back(in, static_cast<std::size_t>(got - at)))
+		return -1;
+	return at;
+}
+
+// Leaves the offset of a file just after the last byte used, and forgets the bytes of the
+// block after it. What the console and a pipe hand over is the program's once it is read.
+bool settle(input &in)
+{
+	if (in.from == source::file) {
+		const std::size_t unused = in.end - in.next;
+		in.next = in.end = 0;
+		if (unused > 0 && !seek_back(in, unused))
+			fail(in, errno);
+	}
+	return in.error == 0;
+}
+
+void close_input(input &)
+{
+}
