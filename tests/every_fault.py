@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Makes each system call of a glyphrotator run fail in turn, with strace, and requires that
+no fault goes unnoticed: the run still gives its whole answer and leaves the input exactly as
+a run without the fault does, or it fails with status 1 and one line on standard error.
+
+Usage: every_fault.py STRACE PROGRAM
+
+Each input runs from a file, a pipe and a socket. A run without faults is traced first, to
+find the calls that the program makes once it has started (those of the loader are not its
+own); then each of them fails with EIO, and is interrupted by a signal (EINTR), one at a time.
+"""
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+
+INPUTS = (
+    b'1 abc 3\nNEXT\n',
+    b'2 khoor 3',
+    b'3 abc 3\n',
+    b'4 abc 3\n',
+    b'1 abc\n',
+    b'1' + b' ' * 4093 + b'abcdef 3\nNEXT\n',
+)
+KINDS = ('file', 'pipe', 'socket')
+CALLS = ('read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe2', 'fcntl', 'tee', 'splice',
+         'recvfrom', 'close')
+FAULTS = ('error=EIO', 'error=EINTR')
+WAIT = 60
+
+
+def run(command, data, kind):
+    """Runs command with data as standard input of the given kind; returns the status,
+    standard output, standard error and what is left of the input."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        if kind == 'file':
+            with tempfile.TemporaryFile() as f:
+                f.write(data)
+                f.seek(0)
+                status = subprocess.run(command, stdin=f, stdout=out, stderr=err,
+                                        timeout=WAIT).returncode
+                rest = f.read()
+        else:
+            if kind == 'pipe':
+                theirs, ours = os.pipe()
+            else:
+                program_side, writer = socket.socketpair()
+                theirs, ours = program_side.detach(), writer.detach()
+            filler = threading.Thread(target=fill, args=(ours, data, kind))
+            filler.start()
+            status = subprocess.run(command, stdin=theirs, stdout=out, stderr=err,
+                                    timeout=WAIT).returncode
+            filler.join()
+            rest = drain(theirs)
+        out.seek(0)
+        err.seek(0)
+        return status, out.read(), err.read(), rest
+
+
+def fill(fd, data, kind):
+    with open(fd, 'wb') as writer:
+        writer.write(data)
+        writer.flush()
+        if kind == 'socket':
+            socket.socket(fileno=os.dup(fd)).shutdown(socket.SHUT_WR)
+
+
+def drain(fd):
+    with open(fd, 'rb') as reader:
+        return reader.read()
+
+
+def calls_of_the_program(strace, program, data, kind):
+    """The calls of a run without faults from its first look at standard input on: each as
+    its name, its count among the calls of that name, and the line strace shows."""
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, 'trace')
+        run([strace, '-qq', '-o', log, '-e', 'trace=' + ','.join(CALLS), program], data, kind)
+        with open(log, encoding='utf-8', errors='replace') as trace:
+            lines = trace.read().splitlines()
+    counts = {}
+    found = []
+    started = False
+    for line in lines:
+        name = re.match(r'(\w+)\(', line)
+        if not name:
+            continue
+        name = name.group(1)
+        counts[name] = counts.get(name, 0) + 1
+        started = started or line.startswith('lseek(0, 0, SEEK_CUR)')
+        if started:
+            found.append((name, counts[name], line))
+    if not found:
+        raise AssertionError('the traced run never looked at its standard input')
+    return found
+
+
+def problems_of(faulted, clean, call_line):
+    """What is wrong with a faulted run, set against the run without the fault."""
+    status, out, err, _ = faulted
+    if faulted == clean:
+        return None
+    if status != 1:
+        return f'status {status} with other bytes than the run without the fault'
+    if not clean[1].startswith(out):
+        return 'standard output that the run without the fault does not begin with'
+    lost_diagnostic = err == b'' and call_line.startswith('write(2,')
+    if not lost_diagnostic and not re.fullmatch(rb'glyphrotator: [^\n]+\n', err):
+        return 'standard error that is not one line of diagnostic'
+    return None
+
+
+def main():
+    strace, program = sys.argv[1:]
+    environment = dict(os.environ, ASAN_OPTIONS='detect_leaks=0')
+    os.environ.update(environment)
+    checked = failed = 0
+    for data in INPUTS:
+        for kind in KINDS:
+            clean = run([program], data, kind)
+            for name, nth, line in calls_of_the_program(strace, program, data, kind):
+                for fault in FAULTS:
+                    command = [strace, '-qq', '-o', '/dev/null', '-e', f'trace={name}',
+                               '-e', f'inject={name}:{fault}:when={nth}', program]
+                    faulted = run(command, data, kind)
+                    checked += 1
+                    problem = problems_of(faulted, clean, line)
+                    if problem:
+                        failed += 1
+                        print(f'not ok - {data[:16]!r}... from a {kind}, {fault} in {line}\n'
+                              f'  {problem}\n  got {faulted!r}\n  without the fault {clean!r}')
+    print(f'{checked} faulted runs: {checked - failed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
