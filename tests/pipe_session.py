@@ -8,6 +8,7 @@ This is the pipe session of session_test.cpp for programs that run through an em
 such as the Windows build under Wine.
 """
 import argparse
+import glob
 import os
 import selectors
 import shlex
@@ -37,6 +38,27 @@ class Session:
                 if not block:
                     raise AssertionError(f'output ended before {text!r}, saw {self.seen!r}')
                 self.seen += block
+
+    def waits_for_input(self):
+        """Waits until a thread of the program is blocked in a call on the pipe that feeds
+        it, which it makes only once the pipe is empty: what is typed next cannot arrive
+        together with what was typed before. Threads and descriptors are the emulator's,
+        where there is one."""
+        pipe = f'pipe:[{os.fstat(self.process.stdin.fileno()).st_ino}]'
+        pid = self.process.pid
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            for call in glob.glob(f'/proc/{pid}/task/*/syscall'):
+                try:
+                    with open(call) as f:
+                        fields = f.read().split()
+                    if len(fields) > 1 and os.readlink(
+                            f'/proc/{pid}/fd/{int(fields[1], 16)}') == pipe:
+                        return
+                except (OSError, ValueError):
+                    pass
+            time.sleep(0.001)
+        raise AssertionError(f'the program never waited for its input, saw {self.seen!r}')
 
     def type(self, text):
         self.process.stdin.write(text)
@@ -75,8 +97,8 @@ def all_answers_on_one_line(session, nl):
 def answer_in_pieces(session, nl):
     session.shows(MENU)
     for piece in (b'1 ab', b'c 1', b'2\n'):
+        session.waits_for_input()
         session.type(piece)
-        time.sleep(0.05)
     session.shows(b'mno' + nl)
     return MENU + TEXT + b'mno' + nl
 

@@ -2,12 +2,15 @@
 // has been seen, over a pipe and over a pseudo-terminal.
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -60,11 +63,26 @@ class session {
 		return session(pid, in[1], out[0]);
 	}
 
-	// On a terminal, which echoes what is typed and ends output lines with CR LF.
+	// On a terminal, which echoes what is typed and ends output lines with CR LF. A terminal
+	// in canonical mode hands over what is typed a line at a time.
 	static session on_terminal(const char *then)
 	{
+		return on_terminal_in_mode(then, true);
+	}
+
+	static session on_terminal_in_mode(const char *then, bool canonical)
+	{
+		termios settings{};
+		settings.c_iflag = ICRNL;
+		settings.c_oflag = OPOST | ONLCR;
+		settings.c_cflag = CS8 | CREAD;
+		settings.c_lflag = ECHO | ECHOE | ISIG | (canonical ? ICANON : 0);
+		settings.c_cc[VEOF] = 4;
+		settings.c_cc[VMIN] = 1;
+		cfsetispeed(&settings, B38400);
+		cfsetospeed(&settings, B38400);
 		int terminal;
-		const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+		const pid_t pid = forkpty(&terminal, nullptr, &settings, nullptr);
 		if (pid == 0)
 			start(then);
 		if (pid < 0)
@@ -91,6 +109,23 @@ class session {
 			seen_.append(block, static_cast<std::size_t>(n));
 		}
 		return ::testing::AssertionSuccess();
+	}
+
+	// Waits until the program is blocked in a look into its standard input, so that what is
+	// typed next cannot arrive together with what was typed before.
+	::testing::AssertionResult waits_for_input() const
+	{
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while (std::chrono::steady_clock::now() < deadline) {
+			std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+			long number = -1;
+			std::string fd;
+			if (call >> number >> fd && fd == "0x0" &&
+			    (number == SYS_read || number == SYS_tee))
+				return ::testing::AssertionSuccess();
+			usleep(1000);
+		}
+		return ::testing::AssertionFailure() << "the program never waited for its input";
 	}
 
 	void type(const std::string &text)
@@ -220,8 +255,8 @@ TEST_P(dialogue, takes_an_answer_that_arrives_in_pieces)
 	session s = GetParam().open(nullptr);
 	ASSERT_TRUE(s.shows(menu));
 	for (const char *piece : {"1 ab", "c 1", "2\n"}) {
+		ASSERT_TRUE(s.waits_for_input());
 		s.type(piece);
-		usleep(50000);
 	}
 	ASSERT_TRUE(s.shows(line("mno")));
 	EXPECT_EQ(s.status(), 0);
@@ -249,6 +284,19 @@ TEST(terminal, takes_the_end_of_input_as_final)
 	ASSERT_TRUE(s.shows("glyphrotator: the text is missing\r\n"));
 	EXPECT_EQ(s.status(), 1);
 	EXPECT_EQ(s.seen(), menu + "1" + text_prompt + "glyphrotator: the text is missing\r\n");
+}
+
+// A terminal that is not in canonical mode hands over all that has been typed, many lines
+// perhaps: the program reads it a byte at a time and leaves the next line to the shell.
+TEST(terminal, leaves_the_next_line_when_it_hands_over_more_than_one)
+{
+	session s = session::on_terminal_in_mode("read -r next; echo \"[$next]\"", false);
+	ASSERT_TRUE(s.shows(menu));
+	s.type("1 abc 3\nnext line\n");
+	ASSERT_TRUE(s.shows("[next line]\r\n"));
+	EXPECT_EQ(s.status(), 0);
+	EXPECT_EQ(s.seen(),
+		  menu + "1 abc 3\r\nnext line\r\n" + text_prompt + "def\r\n" + "[next line]\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(session, dialogue,
