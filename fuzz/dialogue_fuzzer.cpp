@@ -1,5 +1,5 @@
-// Runs the whole dialogue on the fuzzer's bytes as standard input and aborts on any outcome
-// the program must never have.
+// Runs the whole dialogue on the fuzzer's bytes as standard input, from a file and from a
+// pipe, and aborts on any outcome the program must never have.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -36,6 +37,14 @@ struct streams {
 	int err = memfd_create("err", 0);
 };
 
+const streams &files()
+{
+	static const streams s;
+	if (s.in < 0 || s.out < 0 || s.err < 0)
+		std::abort();
+	return s;
+}
+
 void fill(int fd, const std::string &bytes)
 {
 	if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0 ||
@@ -44,38 +53,73 @@ void fill(int fd, const std::string &bytes)
 		std::abort();
 }
 
+// All that is left to read from fd: of a file, from where the program left its offset on;
+// of a pipe, what the program did not take.
 std::string contents(int fd)
 {
 	std::string bytes;
 	char block[4096];
 	ssize_t n;
-	lseek(fd, 0, SEEK_SET);
 	while ((n = read(fd, block, sizeof block)) > 0)
 		bytes.append(block, static_cast<std::size_t>(n));
+	if (n < 0)
+		std::abort();
 	return bytes;
+}
+
+std::string written(int fd)
+{
+	lseek(fd, 0, SEEK_SET);
+	return contents(fd);
 }
 
 struct run {
 	int status;
 	std::string out;
 	std::string err;
-	// How far into standard input the program left the offset.
-	std::size_t used;
+	// What the program left of standard input.
+	std::string rest;
+
+	bool operator==(const run &other) const
+	{
+		return status == other.status && out == other.out && err == other.err &&
+		       rest == other.rest;
+	}
 };
 
-run converse(const std::string &input)
+run converse(int in)
 {
-	static const streams s;
-	if (s.in < 0 || s.out < 0 || s.err < 0)
-		std::abort();
-	fill(s.in, input);
+	const streams &s = files();
 	fill(s.out, "");
 	fill(s.err, "");
-	const int status = dialogue(s.in, s.out, s.err);
-	const off_t used = lseek(s.in, 0, SEEK_CUR);
-	if (used < 0)
+	const int status = dialogue(in, s.out, s.err);
+	return {status, written(s.out), written(s.err), contents(in)};
+}
+
+run through_file(const std::string &input)
+{
+	fill(files().in, input);
+	return converse(files().in);
+}
+
+// A pipe that holds all of the input and has no writer left, made anew for each run; the
+// program must close what it opens to look into it, or the runs would run out of
+// descriptors. Input too large for the pipe is left out.
+bool through_pipe(const std::string &input, run *r)
+{
+	int ends[2];
+	if (pipe(ends) != 0)
 		std::abort();
-	return {status, contents(s.out), contents(s.err), static_cast<std::size_t>(used)};
+	fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+	const bool fits = input.size() <= static_cast<std::size_t>(fcntl(ends[1], F_GETPIPE_SZ));
+	if (fits &&
+	    write(ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+		std::abort();
+	close(ends[1]);
+	if (fits)
+		*r = converse(ends[0]);
+	close(ends[0]);
+	return fits;
 }
 
 // A reading of the input made apart from the program's own, with the C library's strtoll,
@@ -127,8 +171,14 @@ bool is_refusal(const run &r)
 
 void check(const std::string &input)
 {
-	const run r = converse(input);
+	const run r = through_file(input);
 	require(r.out.rfind(menu, 0) == 0, "the output begins with the menu prompt", r.out, r.err);
+	run piped;
+	require(!through_pipe(input, &piped) || piped == r,
+		"a pipe gives the answer and leaves the rest that a file does", piped.out,
+		piped.err);
+	// How far into the input the program left it.
+	const std::size_t used = input.size() - r.rest.size();
 
 	std::size_t at = 0;
 	std::int32_t option = 3;
@@ -141,14 +191,14 @@ void check(const std::string &input)
 			r.out.back() == '\n';
 		require(screen && r.err.empty() && r.status == 0, "the version screen", r.out,
 			r.err);
-		require(menu_answer == number::none || r.used == at,
+		require(menu_answer == number::none || used == at,
 			"the input after the menu answer is left", r.out, r.err);
 		return;
 	}
 	if (option != 1 && option != 2) {
 		require(r.out == menu && r.err == error_code && r.status == 0, "the error code",
 			r.out, r.err);
-		require(r.used == at, "the input after the menu answer is left", r.out, r.err);
+		require(used == at, "the input after the menu answer is left", r.out, r.err);
 		return;
 	}
 
@@ -164,11 +214,11 @@ void check(const std::string &input)
 	require(r.status == 0 && r.err.empty() && r.out.size() == head.size() + word.size() + 1 &&
 			r.out.compare(0, head.size(), head) == 0 && r.out.back() == '\n',
 		"a result line as long as the word", r.out, r.err);
-	require(r.used == at, "the input after the key is left", r.out, r.err);
+	require(used == at, "the input after the key is left", r.out, r.err);
 	const std::string result = r.out.substr(head.size(), word.size());
 
 	const std::string back = option == 1 ? "2" : "1";
-	const run undone = converse(back + " " + result + " " + std::to_string(key) + "\n");
+	const run undone = through_file(back + " " + result + " " + std::to_string(key) + "\n");
 	require(undone.status == 0 && undone.out == head + word + "\n",
 		"the opposite option gives back the word", undone.out, undone.err);
 }
