@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Counts the instructions of one glyphrotator encrypt run and sets them against two others.
+"""Counts the instructions of one glyphrotator encrypt run and sets them against two others,
+and times a run that has to skip 10 MB of blanks from a pipe and from a socket.
 
 Usage: instructions.py PROGRAM
 
@@ -14,14 +15,22 @@ machine is doing. The environment is the same for all and holds only LANG=C.UTF-
 locale a Debian user has: the counts repeat from run to run, and tr pays for its locale as
 it does for a person (in the C locale it costs about half as much; glyphrotator and the
 empty main do not read the locale).
+
+The long runs are timed by the clock, the best of five, with the memory that each took at
+most (measured by /usr/bin/time, from the package time, where it is installed): the program
+looks into a pipe through a copy, and into a socket with a peek, a block at a time, and uses
+no more memory for more input.
 """
 import contextlib
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 WORD = (b'abcdefghijklmnopqrstuvwxyz' * 10)[:254]
 ENVIRONMENT = {'LANG': 'C.UTF-8'}
@@ -29,6 +38,10 @@ SOURCES = ('file', 'pipe')
 # The most that glyphrotator may cost, as a share of each other program, by source of input.
 GOALS = {'empty C main': {'file': 1.10, 'pipe': 1.12},
          'tr a-z h-za-g': {'file': 0.50, 'pipe': 0.50}}
+BLANKS = 10_000_000
+# The most that a run from a socket may take, as a share of the same run from a pipe.
+SOCKET_GOAL = 3.0
+TRIES = 5
 
 
 def instructions(command, stdin, source, folder):
@@ -47,6 +60,49 @@ def instructions(command, stdin, source, folder):
     if not found:
         sys.exit('instructions: callgrind gave no count for ' + ' '.join(command))
     return int(found.group(1))
+
+
+def long_run(command, source):
+    """Runs command on a word after BLANKS blanks, from a pipe or a socket that a thread
+    fills; returns the seconds it took and what it wrote to standard error."""
+    data = b'1 ' + b' ' * BLANKS + WORD + b' 7\n'
+    if source == 'pipe':
+        theirs, ours = os.pipe()
+    else:
+        theirs, ours = (end.detach() for end in socket.socketpair())
+
+    def fill():
+        with open(ours, 'wb') as writer:
+            writer.write(data)
+
+    filler = threading.Thread(target=fill)
+    start = time.perf_counter()
+    filler.start()
+    run = subprocess.run(command, stdin=theirs, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, check=True)
+    seconds = time.perf_counter() - start
+    os.close(theirs)
+    filler.join()
+    return seconds, run.stderr
+
+
+def time_long_runs(program):
+    """Times the long runs, and measures their memory with /usr/bin/time where it is: the
+    resident size of a process started from Python would count Python's too."""
+    measure = shutil.which('time', path='/usr/bin')
+    print(f'a run that skips {BLANKS:,} blanks before its word: seconds (best of {TRIES}) '
+          'and memory')
+    seconds = {}
+    for source in ('pipe', 'socket'):
+        seconds[source] = min(long_run([program], source)[0] for _ in range(TRIES))
+        memory = '(no /usr/bin/time)'
+        if measure:
+            kib = int(long_run([measure, '-f', '%M', program], source)[1].split()[-1])
+            memory = f'{kib:,} KiB'
+        print(f'  from a {source:<8}{seconds[source]:>10.3f} s{memory:>14}')
+    ratio = seconds['socket'] / seconds['pipe']
+    print(f'  socket / pipe  {ratio:>10.2f}      (goal {SOCKET_GOAL:.2f})')
+    return ratio <= SOCKET_GOAL
 
 
 def main():
@@ -79,6 +135,7 @@ def main():
             met = met and ratio <= goals[source]
             cells.append(f'{ratio:.3f} (goal {goals[source]:.2f})')
         print(f'  glyphrotator / {name:<14}' + ''.join(f'{c:>20}' for c in cells))
+    met = time_long_runs(program) and met
     print('goals met' if met else 'goals NOT met')
 
 
