@@ -1,6 +1,9 @@
-# The project's own compiler and linker flags. They go on its targets, after the flags of the
-# user or a packager (CXXFLAGS and LDFLAGS, which CMake reads at the first configure, or
-# CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS), so that neither replaces the other.
+# The project's own compiler and linker flags. Its hardening comes before the flags of the
+# user or a packager (CXXFLAGS, CPPFLAGS and LDFLAGS, which CMake reads at the first
+# configure, or CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS), so that theirs win where the two
+# disagree: -fno-stack-protector or -Wl,-z,lazy there undoes the project's choice.
+option(GLYPHROTATOR_HARDENING
+	"Harden the optimised Linux programs; OFF leaves hardening to the packager's flags" ON)
 
 # CMake reads no CPPFLAGS, where dpkg-buildflags puts -D_FORTIFY_SOURCE=2; they are taken in
 # at the first configure, like CXXFLAGS.
@@ -23,7 +26,7 @@ add_library(glyphrotator_warnings INTERFACE)
 target_compile_options(glyphrotator_warnings INTERFACE
 	"$<$<CXX_COMPILER_ID:GNU,Clang>:${warnings}>" $<$<CXX_COMPILER_ID:MSVC>:/W4>)
 
-# Hardening, for the programs of the project.
+# What the programs of the project link with, beyond the flags below.
 add_library(glyphrotator_hardening INTERFACE)
 if(WIN32 AND MINGW)
 	# Windows loads the program at a random address with data that cannot be run, and need
@@ -35,25 +38,35 @@ if(WIN32 AND MINGW)
 		LINKER:--major-os-version=6 LINKER:--minor-os-version=1
 		LINKER:--major-subsystem-version=6 LINKER:--minor-subsystem-version=1
 		LINKER:--no-insert-timestamp)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
+       AND GLYPHROTATOR_HARDENING)
 	include(CheckPIESupported)
 	check_pie_supported()
 	set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-	# Fortification needs the optimiser, so all of this is for the optimised builds.
-	set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
-	include(CheckCXXCompilerFlag)
-	check_cxx_compiler_flag(-fstack-clash-protection GLYPHROTATOR_HAS_STACK_CLASH_PROTECTION)
-	check_cxx_compiler_flag(-fcf-protection GLYPHROTATOR_HAS_CF_PROTECTION)
-	target_compile_options(glyphrotator_hardening INTERFACE
-		$<${optimised}:-fstack-protector-strong>
-		$<$<AND:${optimised},$<BOOL:${GLYPHROTATOR_HAS_STACK_CLASH_PROTECTION}>>:-fstack-clash-protection>
-		$<$<AND:${optimised},$<BOOL:${GLYPHROTATOR_HAS_CF_PROTECTION}>>:-fcf-protection>)
-	# A packager who chose a level of fortification keeps it.
-	if(NOT "${CMAKE_CXX_FLAGS} ${GLYPHROTATOR_CPPFLAGS}" MATCHES "_FORTIFY_SOURCE")
-		target_compile_definitions(glyphrotator_hardening INTERFACE
-			$<${optimised}:_FORTIFY_SOURCE=2>)
+	# Fortification needs the optimiser, so the rest is for the optimised build types (a
+	# generator of several configurations, with no CMAKE_BUILD_TYPE, gets none of it). It
+	# goes at the front of CMAKE_CXX_FLAGS, since the flags of a target come after the user's.
+	string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+	if(build_type MATCHES "^(RELEASE|RELWITHDEBINFO|MINSIZEREL)$")
+		include(CheckCXXCompilerFlag)
+		check_cxx_compiler_flag(-fstack-clash-protection GLYPHROTATOR_HAS_STACK_CLASH_PROTECTION)
+		check_cxx_compiler_flag(-fcf-protection GLYPHROTATOR_HAS_CF_PROTECTION)
+		set(hardening -fstack-protector-strong)
+		if(GLYPHROTATOR_HAS_STACK_CLASH_PROTECTION)
+			list(APPEND hardening -fstack-clash-protection)
+		endif()
+		if(GLYPHROTATOR_HAS_CF_PROTECTION)
+			list(APPEND hardening -fcf-protection)
+		endif()
+		# A level of fortification that the user chose, for every build or for this one,
+		# is kept: a second definition would be redefined, with a warning.
+		set(users "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}} ${GLYPHROTATOR_CPPFLAGS}")
+		if(NOT users MATCHES "_FORTIFY_SOURCE")
+			list(APPEND hardening -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+		endif()
+		list(JOIN hardening " " hardening)
+		string(PREPEND CMAKE_CXX_FLAGS "${hardening} ")
+		string(PREPEND CMAKE_EXE_LINKER_FLAGS "-Wl,-z,relro -Wl,-z,now ")
 	endif()
-	target_link_options(glyphrotator_hardening INTERFACE
-		"$<${optimised}:LINKER:-z,relro;LINKER:-z,now>")
 endif()

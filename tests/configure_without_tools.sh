@@ -1,8 +1,8 @@
 #!/bin/sh
 # Configures the project as on a machine that lacks some tools, and requires that configuring
 # asks only for what it builds: without strace, groff and man the tests that need them are
-# skipped, with the reason, in CTest's summary; without GoogleTest configuring stops and
-# names the package; the Windows build with its tests off needs no Wine.
+# skipped, with the reason, in CTest's summary; without GoogleTest or Python configuring
+# stops and names the package; the Windows build with its tests off needs no Wine.
 #
 # The tools are hidden in a mount namespace of this script's own, so it needs root.
 # Usage: configure_without_tools.sh SOURCE_DIR
@@ -45,6 +45,11 @@ cmake -S "$source" -B "$work/no-gtest" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTe
 	>"$work/log" 2>&1
 [ $? != 0 ] && grep -q 'install the package libgtest-dev' "$work/log"
 check $? "without GoogleTest configuring stops and names the package"
+
+cmake -S "$source" -B "$work/no-python" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON \
+	>"$work/log" 2>&1
+[ $? != 0 ] && grep -q 'install the package python3' "$work/log"
+check $? "without Python configuring the tests stops and names the package"
 
 without wine "cd '$source' && cmake --preset windows -B '$work/windows' -DBUILD_TESTING=OFF" \
 	>"$work/log" 2>&1
