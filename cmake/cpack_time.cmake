@@ -1,10 +1,5 @@
 # Read by cpack: the members of the archives it writes take the time of SOURCE_DATE_EPOCH,
-# and of the last commit when that is not set.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND CPACK_GLYPHROTATOR_GIT)
-	execute_process(COMMAND ${CPACK_GLYPHROTATOR_GIT} log -1 --format=%ct
-		WORKING_DIRECTORY ${CPACK_GLYPHROTATOR_SOURCE_DIR}
-		OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-	if(epoch)
-		set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-	endif()
-endif()
+# which is found as cmake/source_date.cmake says where it is not set.
+include(${CPACK_GLYPHROTATOR_SOURCE_DIR}/cmake/source_date.cmake)
+glyphrotator_source_date(epoch ${CPACK_GLYPHROTATOR_SOURCE_DIR} "${CPACK_GLYPHROTATOR_GIT}")
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})

@@ -1,16 +1,35 @@
 # cmake --workflow --preset dist: builds every release as its own workflow (the Debian
 # package, and the Windows ZIP after its tests under Wine), packs the tracked files of the
-# last commit into a source tarball, and leaves all three with their SHA-256 sums in one
+# last commit into a source tarball, and leaves all of them with their SHA-256 sums in one
 # folder, build/dist/artifacts.
-find_package(Git REQUIRED)
+#
+# The source tarball is the last commit of a git work tree of glyphrotator's own; anywhere
+# else there is no commit to pack, and configuring stops before anything is built.
+find_package(Git)
+if(GIT_FOUND)
+	execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
+		WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+		OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+file(REAL_PATH "${PROJECT_SOURCE_DIR}" sources)
+if(top AND EXISTS "${top}")
+	file(REAL_PATH "${top}" top)
+endif()
+if(NOT GIT_FOUND OR NOT top STREQUAL sources)
+	message(FATAL_ERROR "The dist workflow packs the last commit of a git work tree of "
+		"glyphrotator into the source tarball, and ${sources} is none (or git is not "
+		"installed). The deb and windows workflows build the packages without git.")
+endif()
+
 set(artifacts ${PROJECT_BINARY_DIR}/artifacts)
 set(source_tarball ${artifacts}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
+# git archive gives the members of a tarball the modes 0664 and 0775 unless told otherwise.
 add_custom_target(dist ALL
 	COMMAND ${CMAKE_COMMAND} --workflow --preset deb --fresh
 	COMMAND ${CMAKE_COMMAND} --workflow --preset windows --fresh
 	COMMAND ${CMAKE_COMMAND} -E rm -rf ${artifacts}
 	COMMAND ${CMAKE_COMMAND} -E make_directory ${artifacts}
-	COMMAND ${GIT_EXECUTABLE} archive --format=tar.gz
+	COMMAND ${GIT_EXECUTABLE} -c tar.umask=0022 archive --format=tar.gz
 		--prefix=${PROJECT_NAME}-${PROJECT_VERSION}/ --output=${source_tarball} HEAD
 	COMMAND ${CMAKE_COMMAND} -D ARTIFACTS=${artifacts}
 		-D "PACKAGES=${PROJECT_SOURCE_DIR}/build/release/*.deb;${PROJECT_SOURCE_DIR}/build/windows/*.zip"

@@ -1,5 +1,6 @@
-# What ships with the program, and the packages: cpack -G DEB in a Linux build, cpack -G ZIP
-# in the Windows build.
+# What ships with the program, and the packages: the target deb in a Linux build, which
+# cpack makes, and the ZIP in the Windows build, which cmake/archive.py makes.
+find_package(Git QUIET)
 if(WIN32)
 	# A Windows user unpacks the program beside a README written for Windows and the licence,
 	# both in text with CR LF line ends.
@@ -63,13 +64,42 @@ the word shifted by the key's number of places in the alphabet on one line.
 Capital letters shift in their own alphabet; every other byte is kept. The
 answers may also come on one line from a pipe or a file.")
 
-# Two builds of one commit give the same packages: cpack gives the members of an archive the
-# time of SOURCE_DATE_EPOCH, root as their owner and a fixed order. When it is not set, the
-# time is that of the last commit, which cpack asks git for as it packs, so that a new commit
-# needs no new configure.
-find_package(Git QUIET)
+# Two builds of one commit give the same packages. cpack gives the members of a Debian
+# package the time of SOURCE_DATE_EPOCH, root as their owner and a fixed order; where that
+# time is not set, cmake/source_date.cmake finds it as cpack packs, so that a new commit needs
+# no new configure. The folders that cpack makes for the package have fixed modes, and the
+# files that it makes take theirs from the umask, so it packs under the umask 022.
 set(CPACK_GLYPHROTATOR_GIT "${GIT_EXECUTABLE}")
 set(CPACK_GLYPHROTATOR_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_time.cmake)
-
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+	GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
+
+if(WIN32)
+	# cpack's ZIP would hold the builder's user and local time, so the ZIP is packed by
+	# cmake/archive.py from the files as they are installed, with every build.
+	find_package(Python3 COMPONENTS Interpreter)
+	if(NOT Python3_FOUND)
+		message(FATAL_ERROR "The ZIP is packed by a Python script: install the package python3")
+	endif()
+	set(GLYPHROTATOR_PACKAGE ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
+	set(stage ${PROJECT_BINARY_DIR}/stage)
+	add_custom_target(zip ALL
+		COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+		COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR}
+			--prefix ${stage}/${GLYPHROTATOR_PACKAGE}
+		COMMAND ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE}
+			-D SOURCES=${PROJECT_SOURCE_DIR} -D GIT=${GIT_EXECUTABLE}
+			-D FOLDER=${stage}/${GLYPHROTATOR_PACKAGE}
+			-D OUTPUT=${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip
+			-P ${PROJECT_SOURCE_DIR}/cmake/pack.cmake
+		BYPRODUCTS ${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip
+		COMMENT "Packing ${GLYPHROTATOR_PACKAGE}.zip" VERBATIM)
+	add_dependencies(zip glyphrotator)
+else()
+	add_custom_target(deb
+		COMMAND sh -c "umask 022 && exec \"$0\" -G DEB" ${CMAKE_CPACK_COMMAND}
+		WORKING_DIRECTORY ${PROJECT_BINARY_DIR} USES_TERMINAL VERBATIM)
+	add_dependencies(deb glyphrotator documents)
+endif()

@@ -1,8 +1,7 @@
-# The Windows tests run under Wine on the program as it ships: out of the ZIP, which cpack
-# makes first where it is missing or older than what goes into it. Wine runs in a prefix of
-# the build's own, made once before the first test; a wineserver kept alive for the whole
-# run spares each case Wine's start-up, and no installer dialog may block a machine without
-# a display.
+# The Windows tests run under Wine on the program as it ships: out of the ZIP, which the
+# build packs. Wine runs in a prefix of the build's own, made once before the first test; a
+# wineserver kept alive for the whole run spares each case Wine's start-up, and no installer
+# dialog may block a machine without a display.
 get_filename_component(wine_dir ${WINE} DIRECTORY)
 find_program(WINEBOOT wineboot HINTS ${wine_dir} REQUIRED)
 find_program(WINESERVER wineserver HINTS ${wine_dir} REQUIRED)
@@ -17,13 +16,10 @@ add_test(NAME wine_stop COMMAND ${WINESERVER} -k)
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 
-set(package ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
-set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/unpacked/${package})
+set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/unpacked/${GLYPHROTATOR_PACKAGE})
 set(shipped ${unpacked}/glyphrotator.exe)
 add_test(NAME unpack
-	COMMAND ${CMAKE_COMMAND} -D CPACK=${CMAKE_CPACK_COMMAND} -D BUILD=${PROJECT_BINARY_DIR}
-		-D ZIP=${PROJECT_BINARY_DIR}/${package}.zip
-		-D "CONTENTS=$<TARGET_FILE:glyphrotator>;${PROJECT_BINARY_DIR}/README.txt;${PROJECT_BINARY_DIR}/LICENSE.txt"
+	COMMAND ${CMAKE_COMMAND} -D ARCHIVE=${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip
 		-D INTO=${CMAKE_CURRENT_BINARY_DIR}/unpacked -P ${CMAKE_CURRENT_SOURCE_DIR}/unpack.cmake)
 set_tests_properties(unpack PROPERTIES FIXTURES_SETUP shipped)
 
