@@ -1,0 +1,50 @@
+#!/bin/sh
+# Builds every release twice and requires the same bytes of each. The first build is the
+# dist workflow in a clone, as root, under the umask 022, in UTC and the locale C.UTF-8, with
+# a job for each core. The second is made from the source tarball that the first packed,
+# unpacked without git in a deeper folder, as the user nobody, under the umask 077, in the
+# time zone UTC+14 and a French locale, one job at a time and, where faketime is installed,
+# 400 days later.
+# Usage: reproducible.sh SOURCE_DIR (as root)
+set -eu
+source=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+
+git clone -q "$source" "$work/first"
+(cd "$work/first" && umask 022 && export TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 &&
+	CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) cmake --workflow --preset dist)
+artifacts=$work/first/build/dist/artifacts
+
+mkdir -p "$work/second/in/a/deeper/folder" "$work/home"
+tar -xzf "$artifacts"/glyphrotator-*[0-9].tar.gz -C "$work/second/in/a/deeper/folder"
+tree=$(echo "$work"/second/in/a/deeper/folder/glyphrotator-*)
+chown -R nobody "$work/second" "$work/home"
+later=
+if command -v faketime >/dev/null; then
+	later="faketime -f +400d"
+fi
+for presets in "release deb" "windows windows"; do
+	set -- $presets
+	su nobody -s /bin/sh -c "cd '$tree' && umask 077 && export HOME='$work/home' \
+		TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=1 &&
+		$later cmake --preset $1 && $later cmake --build --preset $2"
+done
+
+echo "the artifacts of the first build:"
+cat "$artifacts/SHA256SUMS"
+failed=0
+for built in "$tree"/build/release/*.deb "$tree"/build/windows/*.zip; do
+	name=$(basename "$built")
+	if grep -qx "$(sha256sum "$built" | cut -d' ' -f1)  $name" "$artifacts/SHA256SUMS"; then
+		echo "ok - $name is the same, bit for bit"
+	else
+		failed=$((failed + 1))
+		echo "not ok - $name differs: $(sha256sum "$built")"
+		if command -v diffoscope >/dev/null; then
+			diffoscope "$artifacts/$name" "$built" || true
+		fi
+	fi
+done
+[ "$failed" = 0 ]
