@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "cipher.h"
 #include "dialogue.h"
 #include "input.h"
+#include "output.h"
 #include "scan.h"
 
 namespace {
@@ -35,7 +34,7 @@ constexpr std::uint32_t max_text = 254;
 bool write_all(int fd, const char *data, std::size_t size)
 {
 	while (size > 0) {
-		const long put = write(fd, data, static_cast<unsigned>(size));
+		const long put = write_some(fd, data, size);
 		if (put < 0 && errno == EINTR)
 			continue;
 		if (put <= 0) {

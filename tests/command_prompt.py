@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs the examples of the Windows README.txt in a Command Prompt (Wine's cmd) and compares
-the program's bytes exactly: answers piped in with echo, and read from a file, with
-glyphrotator found on the PATH.
+what the program writes to standard output exactly: answers piped in with echo, and read
+from a file, as Notepad saves them, with glyphrotator found on the PATH; and the exit status
+that %ERRORLEVEL% shows.
 
-Usage: command_prompt.py WINE FOLDER
+Usage: command_prompt.py WINE FOLDER VERSION
 FOLDER holds glyphrotator.exe as it is unpacked from the ZIP.
 """
 import os
@@ -13,32 +14,53 @@ import tempfile
 
 MENU = b'option( 1: encrypt / 2: decrypt / 3: version ): '
 TEXT = b'Text and Key(text key): '
-EXAMPLES = (
-    ('echo 1 hello 3 | glyphrotator', None, MENU + TEXT + b'khoor\r\n'),
-    ('glyphrotator < answers.txt', b'2 Khoor 3\r\n', MENU + TEXT + b'Hello\r\n'),
-)
+
+
+def examples(version):
+    """Each example: what is typed, the file answers.txt beside it (or none), what the
+    window shows of standard output, and the exit status of the Command Prompt, which is
+    the ERRORLEVEL that the last program left."""
+    screen = (b'\r\nglyphrotator\r\n============\r\n\r\nglyphrotator ' + version.encode() +
+              b' was written on 2026-12-22 by the glyphrotator authors.\r\n')
+    return (
+        ('echo 1 hello 3 | glyphrotator', None, MENU + TEXT + b'khoor\r\n', 0),
+        ('glyphrotator < answers.txt', b'2 Khoor 3\r\n', MENU + TEXT + b'Hello\r\n', 0),
+        ('echo 1 abc 08 | glyphrotator', None, MENU + TEXT + b'abc\r\n', 0),
+        # The exit status, in a batch file, where %ERRORLEVEL% is read after the run.
+        ('status.bat', b'1 abc\r\n', MENU + TEXT + b'status 1\r\n', 1),
+        # Notepad's "UTF-8 with BOM" and "Unicode" begin with bytes that are no number.
+        ('glyphrotator < answers.txt', b'\xef\xbb\xbf1 hello 3\r\n', MENU + screen, 0),
+        ('glyphrotator < answers.txt', '1 hello 3\r\n'.encode('utf-16'), MENU + screen, 0),
+    )
+
+
+BATCH = b'@glyphrotator < answers.txt\r\n@echo status %ERRORLEVEL%\r\n'
+
 
 
 def main():
-    wine, folder = sys.argv[1:]
+    wine, folder, version = sys.argv[1:]
+    tried = examples(version)
     # Wine sees the machine's root as drive Z:.
     path = 'Z:' + os.path.abspath(folder).replace('/', '\\')
     failed = 0
-    for number, (command, answers, expected) in enumerate(EXAMPLES, 1):
+    for number, (command, answers, expected, status) in enumerate(tried, 1):
         with tempfile.TemporaryDirectory() as elsewhere:
             if answers is not None:
                 with open(os.path.join(elsewhere, 'answers.txt'), 'wb') as f:
                     f.write(answers)
+            with open(os.path.join(elsewhere, 'status.bat'), 'wb') as f:
+                f.write(BATCH)
             run = subprocess.run([wine, 'cmd', '/c', command], cwd=elsewhere,
                                  env=dict(os.environ, WINEPATH=path), stdin=subprocess.DEVNULL,
                                  capture_output=True, timeout=60)
-        if run.stdout == expected and run.returncode == 0:
+        if run.stdout == expected and run.returncode == status:
             print(f'ok {number} - {command}')
         else:
             failed += 1
             print(f'not ok {number} - {command}\n  expected {expected!r}\n  got      '
                   f'{run.stdout!r}, status {run.returncode}, stderr {run.stderr!r}')
-    print(f'{len(EXAMPLES) - failed} passed, {failed} failed')
+    print(f'{len(tried) - failed} passed, {failed} failed')
     return 1 if failed else 0
 
 

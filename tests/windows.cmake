@@ -33,7 +33,7 @@ add_test(NAME pipe_session
 		--emulator=${WINE} --line-end=${line_end} ${shipped})
 add_test(NAME command_prompt
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/command_prompt.py ${WINE}
-		${unpacked})
+		${unpacked} ${PROJECT_VERSION})
 add_test(NAME shipped_files
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/shipped_files.py
 		--version=${PROJECT_VERSION} --sources=${PROJECT_SOURCE_DIR} ${unpacked})

@@ -1,0 +1,11 @@
+// Writing to the standard streams, apart from what the dialogue says.
+#ifndef GLYPHROTATOR_OUTPUT_H
+#define GLYPHROTATOR_OUTPUT_H
+
+#include <cstddef>
+
+// Writes at most size bytes of data to fd, as write(2) does: returns how many were written,
+// or -1 with errno set.
+long write_some(int fd, const char *data, std::size_t size);
+
+#endif

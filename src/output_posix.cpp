@@ -1,0 +1,9 @@
+// Writing to the standard streams where write(2) says all there is to say.
+#include <unistd.h>
+
+#include "output.h"
+
+long write_some(int fd, const char *data, std::size_t size)
+{
+	return write(fd, data, size);
+}
