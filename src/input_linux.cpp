@@ -140,13 +140,15 @@ long read_message(input &in)
 	return got;
 }
 
-// A loop rather than memcmp, which would be one more function to bind.
+// A loop rather than memcmp, which would be one more function to bind. It looks at every
+// byte, without stopping at the first that differs, so that the compiler can compare many
+// at once.
 bool same(const unsigned char *a, const unsigned char *b, std::size_t size)
 {
+	unsigned char differ = 0;
 	for (std::size_t i = 0; i < size; i++)
-		if (a[i] != b[i])
-			return false;
-	return true;
+		differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+	return differ == 0;
 }
 
 // The bytes taken from standard input must be the bytes that the program saw there and

@@ -1,6 +1,8 @@
 // The syntax of the answers: white space, integers and words.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "scan.h"
 
@@ -45,14 +47,29 @@ unsigned digit_value(int c)
 	return 16;
 }
 
+// Whether any of the eight bytes in eight is below limit (at most 128): subtracting limit
+// from each byte borrows into its top bit only where the byte was smaller.
+constexpr bool has_byte_below(unsigned char limit, std::uint64_t eight)
+{
+	constexpr std::uint64_t each = 0x0101010101010101;
+	return ((eight - each * limit) & ~eight & each * 0x80) != 0;
+}
+
 // Copies into to the bytes of the block from the next one up to the first white space or the
-// end of the block, at most room of them, and returns how many: a long word is taken in one
-// loop, not with a call for each byte.
+// end of the block, at most room of them, and returns how many. A long word is taken without
+// a call for each byte, and eight bytes at a step while none of them lies below '!', as all
+// white space does.
 std::size_t copy_word_part(input &in, char *to, std::size_t room)
 {
 	const std::size_t from = in.next;
 	const std::size_t stop = std::min(in.end, from + room);
 	std::size_t i = from;
+	for (std::uint64_t eight; i + 8 <= stop; i += 8) {
+		std::memcpy(&eight, in.block + i, 8);
+		if (has_byte_below('!', eight))
+			break;
+		std::memcpy(to + (i - from), &eight, 8);
+	}
 	for (; i < stop && !is_blank(in.block[i]); i++)
 		to[i - from] = static_cast<char>(in.block[i]);
 	in.next = i;
