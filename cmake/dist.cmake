@@ -1,7 +1,8 @@
 # cmake --workflow --preset dist: builds every release as its own workflow (the Debian
-# package, and the Windows ZIP after its tests under Wine), packs the tracked files of the
-# last commit into a source tarball, and leaves all of them with their SHA-256 sums in one
-# folder, build/dist/artifacts.
+# package; the Windows ZIP after its tests under Wine; the Linux tarballs for x86_64 and
+# 64-bit ARM after their tests, under QEMU for ARM), packs the tracked files of the last
+# commit into a source tarball, and leaves all of them with their SHA-256 sums in one folder,
+# build/dist/artifacts.
 #
 # The source tarball is the last commit of a git work tree of glyphrotator's own; anywhere
 # else there is no commit to pack, and configuring stops before anything is built.
@@ -22,17 +23,22 @@ if(NOT GIT_FOUND OR NOT top STREQUAL sources)
 endif()
 
 set(artifacts ${PROJECT_BINARY_DIR}/artifacts)
+set(packages ${PROJECT_SOURCE_DIR}/build/release/*.deb ${PROJECT_SOURCE_DIR}/build/windows/*.zip
+	${PROJECT_SOURCE_DIR}/build/linux-x86_64/*.tar.gz
+	${PROJECT_SOURCE_DIR}/build/linux-aarch64/*.tar.gz)
 set(source_tarball ${artifacts}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
 # git archive gives the members of a tarball the modes 0664 and 0775 unless told otherwise.
 add_custom_target(dist ALL
 	COMMAND ${CMAKE_COMMAND} --workflow --preset deb --fresh
 	COMMAND ${CMAKE_COMMAND} --workflow --preset windows --fresh
+	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-x86_64 --fresh
+	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-aarch64 --fresh
 	COMMAND ${CMAKE_COMMAND} -E rm -rf ${artifacts}
 	COMMAND ${CMAKE_COMMAND} -E make_directory ${artifacts}
 	COMMAND ${GIT_EXECUTABLE} -c tar.umask=0022 archive --format=tar.gz
 		--prefix=${PROJECT_NAME}-${PROJECT_VERSION}/ --output=${source_tarball} HEAD
 	COMMAND ${CMAKE_COMMAND} -D ARTIFACTS=${artifacts}
-		-D "PACKAGES=${PROJECT_SOURCE_DIR}/build/release/*.deb;${PROJECT_SOURCE_DIR}/build/windows/*.zip"
+		-D "PACKAGES=${packages}"
 		-P ${CMAKE_CURRENT_LIST_DIR}/dist_sums.cmake
 	WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
 	USES_TERMINAL VERBATIM)

@@ -1,6 +1,8 @@
-# What ships with the program, and the packages: the target deb in a Linux build, which
-# cpack makes, and the ZIP in the Windows build, which cmake/archive.py makes.
+# What ships with the program, and the packages: in a Linux build the target deb, which
+# cpack makes; in the Windows build the ZIP, and in a static Linux build the tarball, which
+# cmake/archive.py packs with every build.
 find_package(Git QUIET)
+set(CPACK_PACKAGE_NAME glyphrotator)
 if(WIN32)
 	# A Windows user unpacks the program beside a README written for Windows and the licence,
 	# both in text with CR LF line ends.
@@ -9,6 +11,25 @@ if(WIN32)
 	install(TARGETS glyphrotator RUNTIME DESTINATION .)
 	install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
 		DESTINATION .)
+	set(GLYPHROTATOR_PACKAGE ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
+	set(archive ${GLYPHROTATOR_PACKAGE}.zip)
+elseif(GLYPHROTATOR_STATIC)
+	# One folder for any Linux of the architecture: the program, stripped, with its manual
+	# page, a README of how to install them, and the licence.
+	# The oldest Linux that the GNU C library runs on, as its note in the program says.
+	if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+		set(GLYPHROTATOR_OLDEST_KERNEL 3.7.0)
+	else()
+		set(GLYPHROTATOR_OLDEST_KERNEL 3.2.0)
+	endif()
+	configure_file(packaging/linux/README README @ONLY)
+	install(TARGETS glyphrotator RUNTIME DESTINATION .)
+	install(FILES ${PROJECT_BINARY_DIR}/man/glyphrotator.1 ${PROJECT_BINARY_DIR}/README
+		LICENSE DESTINATION .)
+	set(GLYPHROTATOR_PACKAGE
+		${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+	set(archive ${GLYPHROTATOR_PACKAGE}.tar.gz)
+	set(strip --strip)
 else()
 	# The program goes on the PATH, with its manual page and changelog compressed as a
 	# distribution has them, and the licence in a machine-readable copyright file.
@@ -42,7 +63,6 @@ else()
 		DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
-set(CPACK_PACKAGE_NAME glyphrotator)
 set(CPACK_PACKAGE_VENDOR "the glyphrotator authors")
 # There is no address to write to yet, and the reserved .invalid domain says so.
 set(CPACK_PACKAGE_CONTACT "glyphrotator authors <maintainers@glyphrotator.invalid>")
@@ -76,27 +96,27 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 	GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
 
-if(WIN32)
-	# cpack's ZIP would hold the builder's user and local time, so the ZIP is packed by
-	# cmake/archive.py from the files as they are installed, with every build.
+if(archive)
+	# cpack's ZIP and tarballs would hold the builder's user, and a ZIP local time, so these
+	# are packed by cmake/archive.py from the files as they are installed.
 	find_package(Python3 COMPONENTS Interpreter)
 	if(NOT Python3_FOUND)
-		message(FATAL_ERROR "The ZIP is packed by a Python script: install the package python3")
+		message(FATAL_ERROR "${archive} is packed by a Python script: install the package "
+			"python3")
 	endif()
-	set(GLYPHROTATOR_PACKAGE ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
 	set(stage ${PROJECT_BINARY_DIR}/stage)
-	add_custom_target(zip ALL
+	add_custom_target(package_archive ALL
 		COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
 		COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR}
-			--prefix ${stage}/${GLYPHROTATOR_PACKAGE}
+			--prefix ${stage}/${GLYPHROTATOR_PACKAGE} ${strip}
 		COMMAND ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE}
 			-D SOURCES=${PROJECT_SOURCE_DIR} -D GIT=${GIT_EXECUTABLE}
 			-D FOLDER=${stage}/${GLYPHROTATOR_PACKAGE}
-			-D OUTPUT=${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip
+			-D OUTPUT=${PROJECT_BINARY_DIR}/${archive}
 			-P ${PROJECT_SOURCE_DIR}/cmake/pack.cmake
-		BYPRODUCTS ${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip
-		COMMENT "Packing ${GLYPHROTATOR_PACKAGE}.zip" VERBATIM)
-	add_dependencies(zip glyphrotator)
+		BYPRODUCTS ${PROJECT_BINARY_DIR}/${archive}
+		COMMENT "Packing ${archive}" VERBATIM)
+	add_dependencies(package_archive glyphrotator)
 else()
 	add_custom_target(deb
 		COMMAND sh -c "umask 022 && exec \"$0\" -G DEB" ${CMAKE_CPACK_COMMAND}

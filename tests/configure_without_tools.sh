@@ -2,7 +2,8 @@
 # Configures the project as on a machine that lacks some tools, and requires that configuring
 # asks only for what it builds: without strace, groff and man the tests that need them are
 # skipped, with the reason, in CTest's summary; without GoogleTest or Python configuring
-# stops and names the package; the Windows build with its tests off needs no Wine.
+# stops and names the package; the Windows build with its tests off needs no Wine; the 64-bit
+# ARM build names the cross compiler it lacks, and skips its tests without QEMU.
 #
 # The tools are hidden in a mount namespace of this script's own, so it needs root.
 # Usage: configure_without_tools.sh SOURCE_DIR
@@ -59,6 +60,16 @@ without wine "cd '$source' && cmake --preset windows -B '$work/windows-tests'" \
 	>"$work/log" 2>&1
 [ $? != 0 ] && grep -q 'install the packages wine and' "$work/log"
 check $? "the Windows build with its tests stops without Wine and names the packages"
+
+without aarch64-linux-gnu-g++ "cd '$source' && cmake --preset linux-aarch64 -B '$work/arm'" \
+	>"$work/log" 2>&1
+[ $? != 0 ] && grep -q 'needs a cross compiler: install the package' "$work/log"
+check $? "the 64-bit ARM build stops without its cross compiler and names the package"
+
+without qemu-aarch64-static "cd '$source' && cmake --preset linux-aarch64 -B '$work/arm' &&
+	cmake --build '$work/arm' && ctest --test-dir '$work/arm'" >"$work/log" 2>&1 &&
+	grep -q "the program's tests (qemu-aarch64-static is not installed) (Skipped)" "$work/log"
+check $? "without QEMU the 64-bit ARM program's tests are skipped, with the reason"
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -3,14 +3,16 @@
 no fault goes unnoticed: the run still gives its whole answer and leaves the input exactly as
 a run without the fault does, or it fails with status 1 and one line on standard error.
 
-Usage: every_fault.py STRACE PROGRAM
+Usage: every_fault.py [--emulator CMD] STRACE PROGRAM
 
 Each input runs from a file, a pipe and a socket. A run without faults is traced first, to
 find the calls that the program makes once it has started (those of the loader are not its
 own); then each of them fails with EIO, and is interrupted by a signal (EINTR), one at a time.
 """
+import argparse
 import os
 import re
+import shlex
 import socket
 import subprocess
 import sys
@@ -73,12 +75,12 @@ def drain(fd):
         return reader.read()
 
 
-def calls_of_the_program(strace, program, data, kind):
+def calls_of_the_program(strace, command, data, kind):
     """The calls of a run without faults from its first look at standard input on: each as
     its name, its count among the calls of that name, and the line strace shows."""
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, 'trace')
-        run([strace, '-qq', '-o', log, '-e', 'trace=' + ','.join(CALLS), program], data, kind)
+        run([strace, '-qq', '-o', log, '-e', 'trace=' + ','.join(CALLS)] + command, data, kind)
         with open(log, encoding='utf-8', errors='replace') as trace:
             lines = trace.read().splitlines()
     counts = {}
@@ -114,17 +116,23 @@ def problems_of(faulted, clean, call_line):
 
 
 def main():
-    strace, program = sys.argv[1:]
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--emulator', default='', help='command that runs the program')
+    parser.add_argument('strace')
+    parser.add_argument('program')
+    args = parser.parse_args()
+    strace = args.strace
+    program = shlex.split(args.emulator) + [args.program]
     environment = dict(os.environ, ASAN_OPTIONS='detect_leaks=0')
     os.environ.update(environment)
     checked = failed = 0
     for data in INPUTS:
         for kind in KINDS:
-            clean = run([program], data, kind)
+            clean = run(program, data, kind)
             for name, nth, line in calls_of_the_program(strace, program, data, kind):
                 for fault in FAULTS:
                     command = [strace, '-qq', '-o', '/dev/null', '-e', f'trace={name}',
-                               '-e', f'inject={name}:{fault}:when={nth}', program]
+                               '-e', f'inject={name}:{fault}:when={nth}'] + program
                     faulted = run(command, data, kind)
                     checked += 1
                     problem = problems_of(faulted, clean, line)

@@ -10,7 +10,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -111,8 +110,10 @@ class session {
 		return ::testing::AssertionSuccess();
 	}
 
-	// Waits until the program is blocked in a look into its standard input, so that what is
-	// typed next cannot arrive together with what was typed before.
+	// Waits until the program is blocked in a call on its standard input, which it makes
+	// only once all that was typed before has reached it: what is typed next cannot arrive
+	// together with that. The call is the system's own, whose number an emulator's system
+	// may give another meaning, so only its first argument counts.
 	::testing::AssertionResult waits_for_input() const
 	{
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -120,8 +121,7 @@ class session {
 			std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
 			long number = -1;
 			std::string fd;
-			if (call >> number >> fd && fd == "0x0" &&
-			    (number == SYS_read || number == SYS_tee))
+			if (call >> number >> fd && number >= 0 && fd == "0x0")
 				return ::testing::AssertionSuccess();
 			usleep(1000);
 		}
@@ -158,14 +158,18 @@ class session {
 	{
 	}
 
+	// Starts the program, through the emulator that runs it where there is one; a shell
+	// command then runs after it.
 	[[noreturn]] static void start(const char *then)
 	{
+		const char *first = *GLYPHROTATOR_EMULATOR ? GLYPHROTATOR_EMULATOR : GLYPHROTATOR;
+		const char *second = *GLYPHROTATOR_EMULATOR ? GLYPHROTATOR : nullptr;
 		if (then) {
-			const std::string script = std::string("\"$0\"; ") + then;
-			execl("/bin/sh", "sh", "-c", script.c_str(), GLYPHROTATOR,
+			const std::string script = std::string("\"$0\" \"$@\"; ") + then;
+			execl("/bin/sh", "sh", "-c", script.c_str(), first, second,
 			      static_cast<char *>(nullptr));
 		} else {
-			execl(GLYPHROTATOR, GLYPHROTATOR, static_cast<char *>(nullptr));
+			execl(first, first, second, static_cast<char *>(nullptr));
 		}
 		_exit(127);
 	}

@@ -2,9 +2,11 @@
 """Checks that glyphrotator writes in whole pieces: one write call for each prompt and one
 for the result line, so an encrypt run makes three, not one for each character.
 
-Usage: write_calls.py STRACE PROGRAM
+Usage: write_calls.py [--emulator CMD] STRACE PROGRAM
 """
+import argparse
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -13,10 +15,15 @@ WORD = b'z' * 254
 
 
 def main():
-    strace, program = sys.argv[1:]
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('--emulator', default='', help='command that runs the program')
+    parser.add_argument('strace')
+    parser.add_argument('program')
+    args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, 'trace')
-        run = subprocess.run([strace, '-f', '-qq', '-e', 'trace=write', '-o', log, program],
+        run = subprocess.run([args.strace, '-f', '-qq', '-e', 'trace=write', '-o', log]
+                             + shlex.split(args.emulator) + [args.program],
                              input=b'1 ' + WORD + b' 1\n', capture_output=True, timeout=60)
         with open(log, encoding='utf-8', errors='replace') as trace:
             writes = [line for line in trace if 'write(' in line]

@@ -1,0 +1,23 @@
+# The tests of a static Linux build run on the program and its manual page as they ship: out
+# of the tarball, which the build packs. A test checks the tarball itself: what it holds,
+# and that its program is static, of the right architecture, hardened and stripped.
+set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/unpacked/${GLYPHROTATOR_PACKAGE})
+set(program ${unpacked}/glyphrotator)
+set(page ${unpacked}/glyphrotator.1)
+set(tarball ${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.tar.gz)
+add_test(NAME unpack
+	COMMAND ${CMAKE_COMMAND} -D ARCHIVE=${tarball} -D INTO=${CMAKE_CURRENT_BINARY_DIR}/unpacked
+		-P ${CMAKE_CURRENT_SOURCE_DIR}/unpack.cmake)
+set_tests_properties(unpack PROPERTIES FIXTURES_SETUP shipped)
+
+if(emulator)
+	set(run_shipped --emulator=${emulator})
+elseif(CMAKE_CROSSCOMPILING)
+	set(run_shipped --cannot-run)
+endif()
+add_test(NAME tarball
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/linux_tarball.py
+		--version=${PROJECT_VERSION} --architecture=${CMAKE_SYSTEM_PROCESSOR}
+		--kernel=${GLYPHROTATOR_OLDEST_KERNEL} --readelf=${CMAKE_READELF}
+		--strip=${CMAKE_STRIP} --built=$<TARGET_FILE:glyphrotator> ${run_shipped}
+		--sources=${PROJECT_SOURCE_DIR} ${tarball})

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Checks a Linux tarball of glyphrotator as it ships: one folder that holds the program, its
+manual page, a README and the licence, owned by root with the modes 0755 and 0644; a program
+that is static, of the right architecture, hardened and stripped; and a README whose lines
+for installing work.
+
+Usage: linux_tarball.py --version X.Y.Z --architecture ARCH --kernel K --readelf PATH
+                        --strip PATH --built PROGRAM [--emulator CMD | --cannot-run]
+                        --sources DIR TARBALL
+
+PROGRAM is the program as it was linked, before it was stripped; the emulator, where one is
+given, runs the program of another architecture, and without one such a program is not run.
+"""
+import argparse
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+
+MACHINES = {'x86_64': 'Advanced Micro Devices X86-64', 'aarch64': 'AArch64'}
+MENU = b'option( 1: encrypt / 2: decrypt / 3: version ): '
+FILES = ('LICENSE', 'README', 'glyphrotator', 'glyphrotator.1')
+
+
+def readelf(args, what, path):
+    return subprocess.run([args.readelf, '-W'] + what + [path], capture_output=True,
+                          text=True, check=True).stdout
+
+
+def check_members(args, archive, folder):
+    problems = []
+    names = sorted(member.name for member in archive.getmembers())
+    expected = [folder] + [f'{folder}/{name}' for name in FILES]
+    if names != expected:
+        problems.append(f'it holds {names}, not {expected}')
+    for member in archive.getmembers():
+        mode = 0o755 if member.isdir() or member.name.endswith('/glyphrotator') else 0o644
+        if (member.uname, member.gname, member.uid, member.gid) != ('root', 'root', 0, 0):
+            problems.append(f'{member.name} belongs to {member.uname}:{member.gname}')
+        if member.mode != mode:
+            problems.append(f'{member.name} has the mode {member.mode:o}, not {mode:o}')
+    return problems
+
+
+def check_program(args, program):
+    """Static: no interpreter and no library to load. Of the right machine. Hardened: a
+    position-independent executable with read-only relocations, bound at once, and a stack
+    that cannot be run; the stack protector and the fortified functions are in the program
+    as it was linked. Stripped: the shipped program is that program, stripped."""
+    problems = []
+    header = readelf(args, ['-h'], program)
+    segments = readelf(args, ['-l'], program)
+    dynamic = readelf(args, ['-d'], program)
+    sections = readelf(args, ['-S'], program)
+    notes = readelf(args, ['-n'], program)
+    machine = re.search(r'Machine:\s+(.+)', header).group(1).strip()
+    if machine != MACHINES[args.architecture]:
+        problems.append(f'the program is for {machine}')
+    if 'DYN (' not in header:
+        problems.append('the program is not position-independent')
+    if 'INTERP' in segments or 'NEEDED' in dynamic:
+        problems.append('the program loads an interpreter or a library')
+    if 'GNU_RELRO' not in segments:
+        problems.append('the program has no read-only relocations')
+    if 'BIND_NOW' not in dynamic and 'NOW' not in dynamic:
+        problems.append('the program is not bound at once')
+    stack = re.search(r'GNU_STACK(.*)', segments)
+    if not stack or 'E' in stack.group(1).split()[-2]:
+        problems.append('the program has a stack that can be run')
+    if '.symtab' in sections:
+        problems.append('the program is not stripped')
+    abi = re.search(r'OS: Linux, ABI: ([0-9.]+)', notes)
+    if not abi or abi.group(1) != args.kernel:
+        problems.append(f'the program runs from Linux {abi and abi.group(1)}, not {args.kernel}')
+    symbols = readelf(args, ['-s'], args.built)
+    for wanted in ('__stack_chk_fail', '__snprintf_chk'):
+        if not re.search(rf'\s{wanted}\b', symbols):
+            problems.append(f'the program as linked has no {wanted}')
+    with tempfile.TemporaryDirectory() as folder:
+        stripped = os.path.join(folder, 'glyphrotator')
+        shutil.copy(args.built, stripped)
+        subprocess.run([args.strip, stripped], check=True)
+        with open(stripped, 'rb') as ours, open(program, 'rb') as shipped:
+            if ours.read() != shipped.read():
+                problems.append('the program is not the one that was linked, stripped')
+    return problems
+
+
+def check_readme(args, top):
+    """The README names the version, the architecture and the oldest Linux, and its lines
+    for one user install a program that runs and a page that man finds."""
+    problems = []
+    with open(os.path.join(top, 'README'), encoding='utf-8') as f:
+        readme = f.read()
+    for wanted in (f'glyphrotator {args.version} for Linux on {args.architecture}',
+                   f'from\n                    Linux {args.kernel} on', 'GNU C library'):
+        if wanted not in readme:
+            problems.append(f'the README does not say {wanted!r}')
+    lines = re.findall(r'^    (install -D .*)$', readme, re.M)
+    if len(lines) != 2:
+        return problems + [f'the README has {len(lines)} lines to install for one user']
+    with tempfile.TemporaryDirectory() as home:
+        environment = dict(os.environ, HOME=home,
+                           PATH=os.path.join(home, '.local', 'bin') + ':' + os.environ['PATH'])
+        for line in lines:
+            subprocess.run(line, shell=True, cwd=top, env=environment, check=True)
+        # An emulator is given the program found on the PATH, which it does not search.
+        found = shutil.which('glyphrotator', path=environment['PATH'])
+        if not found:
+            problems.append('the program installed by the README is not on the PATH')
+        elif not args.cannot_run:
+            run = subprocess.run(shlex.split(args.emulator) + [found], input=b'3\n',
+                                 capture_output=True, env=environment, cwd=home)
+            if not run.stdout.startswith(MENU) or run.returncode != 0:
+                problems.append(f'the program installed by the README gives {run!r}')
+        if shutil.which('man'):
+            page = subprocess.run(['man', '-w', 'glyphrotator'], capture_output=True,
+                                  text=True, env=environment)
+            if page.stdout.strip() != os.path.join(home, '.local/share/man/man1/glyphrotator.1'):
+                problems.append(f'man finds {page.stdout.strip()!r} {page.stderr.strip()!r}')
+    return problems
+
+
+def check_licence(args, top):
+    with open(os.path.join(top, 'LICENSE'), 'rb') as shipped, \
+            open(os.path.join(args.sources, 'LICENSE'), 'rb') as source:
+        return [] if shipped.read() == source.read() else ['LICENSE is not the licence']
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    for option in ('version', 'architecture', 'kernel', 'readelf', 'strip', 'built', 'sources'):
+        parser.add_argument('--' + option, required=True)
+    parser.add_argument('--emulator', default='')
+    parser.add_argument('--cannot-run', action='store_true')
+    parser.add_argument('tarball')
+    args = parser.parse_args()
+    folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
+    failed = 0
+    with tempfile.TemporaryDirectory() as unpacked, tarfile.open(args.tarball) as archive:
+        checks = {'the tarball holds one folder of four files, owned by root':
+                  lambda: check_members(args, archive, folder)}
+        archive.extractall(unpacked)
+        top = os.path.join(unpacked, folder)
+        program = os.path.join(top, 'glyphrotator')
+        checks.update({
+            'the program is static, for the architecture, hardened and stripped':
+                lambda: check_program(args, program),
+            'the README says what the program is and installs it':
+                lambda: check_readme(args, top),
+            'LICENSE is the licence': lambda: check_licence(args, top),
+        })
+        for number, (title, check) in enumerate(checks.items(), 1):
+            try:
+                problems = check()
+            except (OSError, subprocess.CalledProcessError, AttributeError) as error:
+                problems = [str(error)]
+            print(f"{'not ok' if problems else 'ok'} {number} - {title}")
+            for problem in problems:
+                print(f'  {problem}')
+            failed += bool(problems)
+        if not failed:
+            print(f'  {os.path.getsize(program):,} bytes in the program')
+        print(f'{len(checks) - failed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
