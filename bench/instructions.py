@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Counts the instructions of one glyphrotator encrypt run and sets them against two others,
-and times a run that has to skip 10 MB of blanks from a pipe and from a socket.
+does the same for the program linked statically, and times a run that has to skip 10 MB of
+blanks from a pipe and from a socket.
 
-Usage: instructions.py PROGRAM
+Usage: instructions.py PROGRAM STATIC_PROGRAM
 
 Each program runs under valgrind's callgrind on the same 254-letter word, once with its
 standard input from a file and once from a pipe: glyphrotator encrypting it with key 7, an
 empty C main (compiled here with gcc -O2, linked dynamically) and tr a-z h-za-g, which makes
 the same shift. glyphrotator reads a file in blocks and puts its offset back; it reads a
-pipe through a copy that it makes with tee, and takes from the pipe what it used.
+pipe through a copy that it makes with tee, and takes from the pipe what it used. The
+program linked statically, as the Linux tarballs have it, is set against an empty C main
+linked as it is: a static PIE with the same hardening.
 
 Callgrind counts instructions, not time, so the figures do not depend on what else the
 machine is doing. The environment is the same for all and holds only LANG=C.UTF-8, the
@@ -38,6 +41,10 @@ SOURCES = ('file', 'pipe')
 # The most that glyphrotator may cost, as a share of each other program, by source of input.
 GOALS = {'empty C main': {'file': 1.10, 'pipe': 1.12},
          'tr a-z h-za-g': {'file': 0.50, 'pipe': 0.50}}
+STATIC_GOALS = {'empty static main': {'file': 1.10, 'pipe': 1.10}}
+EMPTY = b'int main(void) { return 0; }\n'
+STATIC = ['-static-pie', '-fstack-protector-strong', '-D_FORTIFY_SOURCE=2', '-Wl,-z,relro',
+          '-Wl,-z,now']
 BLANKS = 10_000_000
 # The most that a run from a socket may take, as a share of the same run from a pipe.
 SOCKET_GOAL = 3.0
@@ -105,36 +112,64 @@ def time_long_runs(program):
     return ratio <= SOCKET_GOAL
 
 
+def report(counts, goals):
+    """Prints the counts of glyphrotator, the first of them, and its shares of the others;
+    returns whether it met its goals."""
+    ours = next(iter(counts))
+    print(f'  {"":<20}{"from a file":>14}{"from a pipe":>14}')
+    for name, count in counts.items():
+        print(f'  {name:<20}' + ''.join(f'{count[s]:>14,}' for s in SOURCES))
+    met = True
+    for name, goal in goals.items():
+        cells = []
+        for source in SOURCES:
+            ratio = counts[ours][source] / counts[name][source]
+            met = met and ratio <= goal[source]
+            cells.append(f'{ratio:.3f} (goal {goal[source]:.2f})')
+        print(f'  {ours} / {name:<{34 - len(ours)}}' + ''.join(f'{c:>20}' for c in cells))
+    return met
+
+
+def stripped_size(program, folder):
+    copy = os.path.join(folder, 'stripped')
+    shutil.copy(program, copy)
+    subprocess.run(['strip', copy], check=True)
+    return os.path.getsize(copy)
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__.strip().split('\n\n')[1])
-    for tool in ('valgrind', 'gcc', 'tr'):
+    for tool in ('valgrind', 'gcc', 'tr', 'strip'):
         if not shutil.which(tool):
             sys.exit(f'instructions: {tool} is needed and is not on PATH')
-    program = os.path.abspath(sys.argv[1])
+    program, static = (os.path.abspath(path) for path in sys.argv[1:])
+    encrypt = b'1 ' + WORD + b' 7\n'
     with tempfile.TemporaryDirectory() as folder:
         empty = os.path.join(folder, 'empty')
-        subprocess.run(['gcc', '-O2', '-x', 'c', '-o', empty, '-'],
-                       input=b'int main(void) { return 0; }\n', check=True)
-        runs = {'glyphrotator': ([program], b'1 ' + WORD + b' 7\n'),
+        empty_static = os.path.join(folder, 'empty-static')
+        subprocess.run(['gcc', '-O2', '-x', 'c', '-o', empty, '-'], input=EMPTY, check=True)
+        subprocess.run(['gcc', '-O2', '-x', 'c', '-o', empty_static, '-'] + STATIC,
+                       input=EMPTY, check=True)
+        runs = {'glyphrotator': ([program], encrypt),
                 'empty C main': ([empty], b''),
-                'tr a-z h-za-g': ([shutil.which('tr'), 'a-z', 'h-za-g'], WORD)}
+                'tr a-z h-za-g': ([shutil.which('tr'), 'a-z', 'h-za-g'], WORD),
+                'static glyphrotator': ([static], encrypt),
+                'empty static main': ([empty_static], b'')}
         counts = {name: {source: instructions(command, stdin, source, folder)
                          for source in SOURCES}
                   for name, (command, stdin) in runs.items()}
+        sizes = {name: stripped_size(path, folder)
+                 for name, path in (('glyphrotator', program), ('static glyphrotator', static))}
 
     print(f'instructions of one encrypt run of a {len(WORD)}-letter word (callgrind, LANG=C.UTF-8)')
-    print(f'  {"":<16}{"from a file":>14}{"from a pipe":>14}')
-    for name, count in counts.items():
-        print(f'  {name:<16}' + ''.join(f'{count[s]:>14,}' for s in SOURCES))
-    met = True
-    for name, goals in GOALS.items():
-        cells = []
-        for source in SOURCES:
-            ratio = counts['glyphrotator'][source] / counts[name][source]
-            met = met and ratio <= goals[source]
-            cells.append(f'{ratio:.3f} (goal {goals[source]:.2f})')
-        print(f'  glyphrotator / {name:<14}' + ''.join(f'{c:>20}' for c in cells))
+    dynamic = ('glyphrotator', 'empty C main', 'tr a-z h-za-g')
+    met = report({name: counts[name] for name in dynamic}, GOALS)
+    print('linked statically, as in the Linux tarballs')
+    met = report({name: counts[name] for name in ('static glyphrotator', 'empty static main')},
+                 STATIC_GOALS) and met
+    print('bytes of the programs, stripped: ' +
+          ', '.join(f'{name} {size:,}' for name, size in sizes.items()))
     met = time_long_runs(program) and met
     print('goals met' if met else 'goals NOT met')
 

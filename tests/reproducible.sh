@@ -18,14 +18,16 @@ git clone -q "$source" "$work/first"
 artifacts=$work/first/build/dist/artifacts
 
 mkdir -p "$work/second/in/a/deeper/folder" "$work/home"
-tar -xzf "$artifacts"/glyphrotator-*[0-9].tar.gz -C "$work/second/in/a/deeper/folder"
+sources=$(ls "$artifacts" | grep -E '^glyphrotator-[0-9.]+\.tar\.gz$')
+tar -xzf "$artifacts/$sources" -C "$work/second/in/a/deeper/folder"
 tree=$(echo "$work"/second/in/a/deeper/folder/glyphrotator-*)
 chown -R nobody "$work/second" "$work/home"
 later=
 if command -v faketime >/dev/null; then
 	later="faketime -f +400d"
 fi
-for presets in "release deb" "windows windows"; do
+for presets in "release deb" "windows windows" "linux-x86_64 linux-x86_64" \
+	"linux-aarch64 linux-aarch64"; do
 	set -- $presets
 	su nobody -s /bin/sh -c "cd '$tree' && umask 077 && export HOME='$work/home' \
 		TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=1 &&
@@ -35,7 +37,8 @@ done
 echo "the artifacts of the first build:"
 cat "$artifacts/SHA256SUMS"
 failed=0
-for built in "$tree"/build/release/*.deb "$tree"/build/windows/*.zip; do
+for built in "$tree"/build/release/*.deb "$tree"/build/windows/*.zip \
+	"$tree"/build/linux-*/*.tar.gz; do
 	name=$(basename "$built")
 	if grep -qx "$(sha256sum "$built" | cut -d' ' -f1)  $name" "$artifacts/SHA256SUMS"; then
 		echo "ok - $name is the same, bit for bit"
