@@ -12,8 +12,10 @@ int refill(input &in)
 			in.next = 0;
 			in.end = static_cast<std::size_t>(got);
 		} else {
+			// A reader that failed may have said why already.
 			in.ended = true;
-			in.error = got < 0 ? errno : 0;
+			if (got < 0 && in.error == 0)
+				in.error = errno;
 		}
 	}
 	return in.next < in.end ? in.block[in.next++] : EOF;

@@ -102,10 +102,12 @@ bool read_copy(input &in, unsigned char *to, std::size_t size)
 	for (std::size_t got = 0; got < size;) {
 		const long n =
 			uninterrupted([&] { return read(in.copy_pipe[0], to + got, size - got); });
+		// The program holds the other end, so its pipe never ends: a read that says
+		// so has failed.
+		if (n == 0)
+			errno = EIO;
 		if (n <= 0)
-			// The program holds the other end, so its pipe never ends: a read that
-			// says so has failed.
-			return fail(in, n < 0 ? errno : EIO);
+			return fail(in, errno);
 		got += static_cast<std::size_t>(n);
 	}
 	return true;
