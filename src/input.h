@@ -58,9 +58,9 @@ void open_input(input &in, int fd);
 long read_block(input &in);
 
 // Leaves standard input just after the last byte handed out and not put back, as far as its
-// kind allows, and forgets the bytes after it. Made before every write that follows a read,
-// so that a run which ends while it writes has left the input as a whole run would. Returns
-// false when the input has failed, now or before.
+// kind allows; a file, a pipe or a socket then reads the bytes after it again. Made before
+// every write that follows a read, so that a run which ends while it writes has left the
+// input as a whole run would. Returns false when the input has failed, now or before.
 bool settle(input &in);
 
 // Lets go of what open_input took; settle comes first.

@@ -14,19 +14,20 @@
 namespace {
 
 // The calls that only a pipe or a socket needs go to the kernel through syscall(2), not
-// through functions of their own in the C library. The loader binds every function that the
-// program names before main runs, at a cost of some 600 instructions each, and one by one
-// these would cost a run more than all the rest of its work.
+// through functions of their own in the C library. With immediate binding, as the program
+// is hardened, the loader binds every function that the program names before main runs, at
+// a cost of some 600 instructions each, and one by one these would cost a run more than all
+// the rest of its work.
 namespace kernel {
 
-long tee(int from, int to, std::size_t size)
+long tee(int from, int to, std::size_t size, unsigned flags)
 {
-	return syscall(SYS_tee, from, to, size, 0);
+	return syscall(SYS_tee, from, to, size, flags);
 }
 
-long splice(int from, int to, std::size_t size)
+long splice(int from, int to, std::size_t size, unsigned flags)
 {
-	return syscall(SYS_splice, from, nullptr, to, nullptr, size, 0);
+	return syscall(SYS_splice, from, nullptr, to, nullptr, size, flags);
 }
 
 long recv(int fd, void *to, std::size_t size, int flags)
@@ -48,6 +49,12 @@ long pipe(int (&ends)[2])
 long set_flags(int fd, int flags)
 {
 	return syscall(SYS_fcntl, fd, F_SETFL, flags);
+}
+
+// A copy of fd with the lowest number from 3 on.
+long duplicate_above_standard_streams(int fd)
+{
+	return syscall(SYS_fcntl, fd, F_DUPFD, 3);
 }
 
 long close(int fd)
@@ -86,13 +93,23 @@ void close_copy_pipe(input &in)
 	}
 }
 
-// The program's own pipe never makes it wait for what it reads there: a read that would
-// wait finds the copy short of what the kernel said it holds, and fails.
+// Its ends take no number of a standard stream that is closed, where the program would
+// write into its own pipe. It never makes the program wait for what it reads there: a read
+// that would wait finds the copy short of what the kernel said it holds, and fails.
 bool open_copy_pipe(input &in)
 {
-	if (kernel::pipe(in.copy_pipe) == 0 && kernel::set_flags(in.copy_pipe[0], O_NONBLOCK) == 0)
-		return true;
-	return fail(in, errno);
+	if (kernel::pipe(in.copy_pipe) != 0)
+		return fail(in, errno);
+	for (int &end : in.copy_pipe) {
+		if (end > 2)
+			continue;
+		const long above = kernel::duplicate_above_standard_streams(end);
+		if (above < 0)
+			return fail(in, errno);
+		kernel::close(end);
+		end = static_cast<int>(above);
+	}
+	return kernel::set_flags(in.copy_pipe[0], O_NONBLOCK) == 0 || fail(in, errno);
 }
 
 // Reads exactly size bytes from the program's own pipe, which holds at least as many. A
@@ -117,8 +134,8 @@ bool read_copy(input &in, unsigned char *to, std::size_t size)
 // program's own pipe, from which it is read.
 long peek_pipe(input &in)
 {
-	const long got =
-		uninterrupted([&] { return kernel::tee(in.fd, in.copy_pipe[1], sizeof in.block); });
+	const long got = uninterrupted(
+		[&] { return kernel::tee(in.fd, in.copy_pipe[1], sizeof in.block, 0); });
 	if (got < 0 && errno == EINVAL) {
 		// Not a pipe after all, nor a socket, a terminal or a file.
 		close_copy_pipe(in);
@@ -153,35 +170,64 @@ bool same(const unsigned char *a, const unsigned char *b, std::size_t size)
 	return differ == 0;
 }
 
-// The bytes taken from standard input must be the bytes that the program saw there and
-// used; when another reader took some in between, they are not, and the input has changed.
-bool check_taken(input &in, const unsigned char *taken, std::size_t size, long got)
+// Takes size bytes out of the pipe or the socket into taken, without waiting, since the
+// program has seen them there. splice moves exactly so many from a pipe into the program's
+// own, even from a pipe of packets, of which a read would take whole packets and drop what
+// it has no room for.
+long take(input &in, unsigned char *taken, std::size_t size)
 {
-	if (got < 0)
-		return fail(in, errno);
-	if (static_cast<std::size_t>(got) < size || !same(taken, in.block, size))
-		return fail(in, input_changed);
-	return true;
-}
-
-// Takes the used bytes out of the pipe. splice moves exactly so many into the program's
-// own pipe, even from a pipe of packets, of which a read would take whole packets and drop
-// what it has no room for.
-bool take_from_pipe(input &in, std::size_t used)
-{
-	const long got =
-		uninterrupted([&] { return kernel::splice(in.fd, in.copy_pipe[1], used); });
-	unsigned char taken[sizeof in.block];
+	if (in.from == source::socket)
+		return uninterrupted(
+			[&] { return kernel::recv(in.fd, taken, size, MSG_DONTWAIT); });
+	const long got = uninterrupted(
+		[&] { return kernel::splice(in.fd, in.copy_pipe[1], size, SPLICE_F_NONBLOCK); });
 	if (got > 0 && !read_copy(in, taken, static_cast<std::size_t>(got)))
-		return false;
-	return check_taken(in, taken, used, got);
+		return -1;
+	return got;
 }
 
-bool take_from_socket(input &in, std::size_t used)
+// Looks at the next byte of the pipe or the socket without taking it or waiting for it.
+long look_at_next(input &in, unsigned char *next)
+{
+	if (in.from == source::socket)
+		return uninterrupted(
+			[&] { return kernel::recv(in.fd, next, 1, MSG_PEEK | MSG_DONTWAIT); });
+	const long got = uninterrupted(
+		[&] { return kernel::tee(in.fd, in.copy_pipe[1], 1, SPLICE_F_NONBLOCK); });
+	if (got > 0 && !read_copy(in, next, 1))
+		return -1;
+	return got;
+}
+
+// Whether got, from a take or a look of size bytes, is those bytes; a call that would have
+// waited for them has found them gone.
+bool arrived(input &in, long got, std::size_t size)
+{
+	if (got < 0 && errno != EAGAIN)
+		return fail(in, errno);
+	return static_cast<std::size_t>(got) == size;
+}
+
+// The input has changed, unless a failure has said why already.
+bool changed(input &in)
+{
+	return in.error == 0 ? fail(in, input_changed) : false;
+}
+
+// Takes from the pipe or the socket the bytes that the program used. They must be the bytes
+// that it saw there, and so must the byte after them where it saw one, for that byte ended
+// the last answer. When another reader took some in between, they are not: the input has
+// changed.
+bool take_used(input &in, std::size_t used, std::size_t unused)
 {
 	unsigned char taken[sizeof in.block];
-	const long got = uninterrupted([&] { return read(in.fd, taken, used); });
-	return check_taken(in, taken, used, got);
+	const long got = take(in, taken, used);
+	if (!arrived(in, got, used) || !same(taken, in.block, used))
+		return changed(in);
+	unsigned char after;
+	if (unused > 0 && (!arrived(in, look_at_next(in, &after), 1) || after != in.block[used]))
+		return changed(in);
+	return true;
 }
 
 bool seek_back(input &in, std::size_t unused)
@@ -201,11 +247,9 @@ bool give_back(input &in)
 		in.next = in.end = 0;
 		return unused == 0 || seek_back(in, unused);
 	case source::pipe:
-		in.next = in.end = 0;
-		return used == 0 || take_from_pipe(in, used);
 	case source::socket:
 		in.next = in.end = 0;
-		return used == 0 || take_from_socket(in, used);
+		return used == 0 || take_used(in, used, unused);
 	default:
 		return true;
 	}
@@ -216,7 +260,7 @@ bool give_back(input &in)
 // Whatever seeks is read as a file, devices such as the null device among them. A terminal
 // is known by its settings: in canonical mode it hands over a line per read; otherwise it
 // hands over all that has been typed, and is read a byte at a time. A socket is known by
-// its type, and whatever else fails to seek is taken for a pipe until tee finds that it is
+// its type, and whatever else does not seek is taken for a pipe until tee finds that it is
 // none. Any other failure means that there is no input to read, as with a closed descriptor.
 void open_input(input &in, int fd)
 {
@@ -225,7 +269,7 @@ void open_input(input &in, int fd)
 	int type = 0;
 	if (lseek(fd, 0, SEEK_CUR) >= 0)
 		in.from = source::file;
-	else if (errno != ESPIPE)
+	else if (errno != ESPIPE && errno != EINVAL)
 		fail(in, errno);
 	else if (tcgetattr(fd, &settings) == 0)
 		in.from = (settings.c_lflag & ICANON) != 0 ? source::lines : source::bytes;

@@ -69,7 +69,8 @@ class session {
 		return on_terminal_in_mode(then, true);
 	}
 
-	static session on_terminal_in_mode(const char *then, bool canonical)
+	// Not in canonical mode, a read waits for at least minimum bytes.
+	static session on_terminal_in_mode(const char *then, bool canonical, cc_t minimum = 1)
 	{
 		termios settings{};
 		settings.c_iflag = ICRNL;
@@ -77,7 +78,7 @@ class session {
 		settings.c_cflag = CS8 | CREAD;
 		settings.c_lflag = ECHO | ECHOE | ISIG | (canonical ? ICANON : 0);
 		settings.c_cc[VEOF] = 4;
-		settings.c_cc[VMIN] = 1;
+		settings.c_cc[VMIN] = minimum;
 		cfsetispeed(&settings, B38400);
 		cfsetospeed(&settings, B38400);
 		int terminal;
@@ -301,6 +302,16 @@ TEST(terminal, leaves_the_next_line_when_it_hands_over_more_than_one)
 	EXPECT_EQ(s.status(), 0);
 	EXPECT_EQ(s.seen(),
 		  menu + "1 abc 3\r\nnext line\r\n" + text_prompt + "def\r\n" + "[next line]\r\n");
+}
+
+// A terminal that waits for nothing hands over nothing when nothing has been typed, and that
+// is the end of input, as it is for any reader.
+TEST(terminal, ends_the_input_when_it_waits_for_nothing)
+{
+	session s = session::on_terminal_in_mode(nullptr, false, 0);
+	ASSERT_TRUE(s.shows("glyphrotator authors.\r\n"));
+	EXPECT_EQ(s.status(), 0);
+	EXPECT_EQ(s.seen().rfind(menu + "\r\nglyphrotator\r\n", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(session, dialogue,

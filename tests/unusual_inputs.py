@@ -60,26 +60,46 @@ def packets_of_a_pipe(command):
     return got, (0, MENU + TEXT + b'def\n', b'', [b'\n' + b'x' * 994, b'NEXT\n'])
 
 
-def messages_of_a_socket(command):
+def messages(*parts):
+    """A socket of messages that holds the parts, one message each, with no more to come."""
     ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
-    for part in (b'1 abc', b' 3\nthe rest of the message', b'NEXT\n'):
+    for part in parts:
         theirs.send(part)
     theirs.close()
-    got = run(command, ours.fileno()) + (rest_of(ours.fileno()),)
-    ours.close()
+    return ours
+
+
+def run_on_messages(command, *parts):
+    with messages(*parts) as ours:
+        return run(command, ours.fileno()) + (rest_of(ours.fileno()),)
+
+
+def messages_of_a_socket(command):
     # The message that holds the last answer is taken whole.
-    return got, (0, MENU + TEXT + b'def\n', b'', [b'NEXT\n'])
+    return (run_on_messages(command, b'1 abc', b' 3\nthe rest of the message', b'NEXT\n'),
+            (0, MENU + TEXT + b'def\n', b'', [b'NEXT\n']))
+
+
+def messages_are_one_stream(command):
+    # The end of a message is no white space: the key goes on into the next message, and
+    # what ends it there takes that message with it.
+    return (run_on_messages(command, b'1 abc 3', b'5\nthe rest', b'NEXT\n'),
+            (0, MENU + TEXT + b'jkl\n', b'', [b'NEXT\n']))
+
+
+def an_empty_message(command):
+    # A read that hands over nothing is the end of input.
+    screen_start = b'\nglyphrotator\n============\n'
+    got = run_on_messages(command, b'', b'1 abc 3\n')
+    status, out, err, left = got
+    return ((status, out[:len(MENU + screen_start)], err, left),
+            (0, MENU + screen_start, b'', [b'1 abc 3\n']))
 
 
 def a_message_too_long(command):
-    ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
-    theirs.send(b'1 ' + b' ' * 5000 + b'abc 3\n')
-    theirs.send(b'NEXT\n')
-    theirs.close()
-    got = run(command, ours.fileno()) + (rest_of(ours.fileno()),)
-    ours.close()
-    return got, (1, MENU, b'glyphrotator: cannot read standard input: Message too long\n',
-                 [b'NEXT\n'])
+    return (run_on_messages(command, b'1 ' + b' ' * 5000 + b'abc 3\n', b'NEXT\n'),
+            (1, MENU, b'glyphrotator: cannot read standard input: Message too long\n',
+             [b'NEXT\n']))
 
 
 def empty_without_waiting(kind):
@@ -93,35 +113,52 @@ def empty_without_waiting(kind):
     return check
 
 
-def another_reader(kind, look, strace):
-    """The program is stopped just after its first look into the input, another reader
-    takes three bytes, and the program goes on: it must notice that what it takes is not
-    what it saw."""
+def another_reader(kind, look, when, data, takes, strace, expected):
+    """The program is stopped just after a look into the input, the when-th call of look;
+    another reader takes some bytes, and the program goes on: it must notice that what it
+    takes, or the byte after it, is not what it saw."""
     def check(command):
         if kind == 'pipe':
             reader, writer = os.pipe()
         else:
             reader, writer = (s.detach() for s in socket.socketpair())
-        os.write(writer, b'1 aaa 1\n1 bbb 1\n')
+        os.write(writer, data)
         with tempfile.TemporaryDirectory() as folder:
             log = os.path.join(folder, 'trace')
             traced = subprocess.Popen(
                 [strace, '-qq', '-o', log, '-e', f'trace={look}',
-                 '-e', f'inject={look}:signal=SIGSTOP:when=1'] + command,
+                 '-e', f'inject={look}:signal=SIGSTOP:when={when}'] + command,
                 stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             program = stopped(traced, log)
-            taken = os.read(reader, 3)
+            taken = os.read(reader, takes)
             os.kill(program, signal.SIGCONT)
             out, err = traced.communicate(timeout=WAIT)
         os.close(writer)
         os.set_blocking(reader, False)
         left = os.read(reader, 100)
         os.close(reader)
-        # The program took one byte, the other reader's second, and nothing more.
-        return (traced.returncode, out, err, [taken, left]), \
-            (1, MENU, b'glyphrotator: standard input changed while it was read\n',
-             [b'1 a', b'a 1\n1 bbb 1\n'])
+        return (traced.returncode, out, err, [taken, left]), expected
     return check
+
+
+def other_readers(strace, looks):
+    """Another reader of a pipe or a socket: one that takes bytes that the program has seen,
+    and one that takes bytes just like them, so that only the byte after the program's last
+    answer tells: the key that it saw ends there, but in what it takes a 2 follows."""
+    changed = b'glyphrotator: standard input changed while it was read\n'
+    checks = {}
+    for kind, (look, second_look) in looks.items():
+        checks[f'another reader of the same {kind} is noticed'] = another_reader(
+            kind, look, 1, b'1 aaa 1\n1 bbb 1\n', 3, strace,
+            (1, MENU, changed, [b'1 a', b'a 1\n1 bbb 1\n']))
+        checks[f'another reader that takes the same bytes from a {kind} is noticed'] = \
+            another_reader(kind, look, second_look, b'1 aaa 1\n aaa 12\n', 7, strace,
+                           (1, MENU + TEXT, changed, [b' aaa 1\n', b'2\n']))
+        # Bytes are known by their values alone: these the program cannot tell apart.
+        checks[f'another reader that leaves the same bytes in a {kind} is not told apart'] = \
+            another_reader(kind, look, 1, b'1 aaa 1\n1 aaa 1\n', 8, strace,
+                           (0, MENU + TEXT + b'bbb\n', b'', [b'1 aaa 1\n', b'\n']))
+    return checks
 
 
 def stopped(traced, log):
@@ -152,15 +189,16 @@ def main():
     checks = {
         'a pipe of packets loses no byte before the last answer': packets_of_a_pipe,
         'a socket of messages is read a whole message at a time': messages_of_a_socket,
+        'the messages of a socket are one stream': messages_are_one_stream,
+        'an empty message is the end of input': an_empty_message,
         'a message too long for the program is refused': a_message_too_long,
         'an empty pipe that does not wait is a failure': empty_without_waiting('pipe'),
         'an empty socket that does not wait is a failure': empty_without_waiting('socket'),
     }
+    # The second look into a pipe comes after a look at the byte after the menu answer, and
+    # into a socket after that and the take of the answer.
     if args.strace:
-        checks['another reader of the same pipe is noticed'] = \
-            another_reader('pipe', 'tee', args.strace)
-        checks['another reader of the same socket is noticed'] = \
-            another_reader('socket', 'recvfrom', args.strace)
+        checks.update(other_readers(args.strace, {'pipe': ('tee', 3), 'socket': ('recvfrom', 4)}))
     failed = 0
     for number, (title, check) in enumerate(checks.items(), 1):
         try:
@@ -172,7 +210,7 @@ def main():
         if problem:
             failed += 1
             print(f'  {problem}')
-    skipped = 0 if args.strace else 2
+    skipped = 0 if args.strace else 6
     for number in range(len(checks) + 1, len(checks) + skipped + 1):
         print(f'ok {number} - another reader # skipped: strace is not installed')
     print(f'{len(checks) - failed} passed, {failed} failed, {skipped} skipped')
