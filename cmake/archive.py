@@ -4,10 +4,11 @@ and the time given: whoever builds it, wherever, under whatever umask, time zone
 
 Usage: archive.py EPOCH OUTPUT FOLDER
 
-The archive holds FOLDER itself and everything in it, in the order of their names. Every
-member takes the time EPOCH (seconds since 1970, as SOURCE_DATE_EPOCH has it) and the mode
-0755 if it is a folder or a program, 0644 if not. A tarball names root as their owner; a
-ZIP, as Windows makes them, holds no owner and no Unix mode, and its times are UTC.
+The archive holds FOLDER itself and everything in it, in the order of their names, and
+every member takes the time EPOCH (seconds since 1970, as SOURCE_DATE_EPOCH has it). A
+tarball holds the folders too, names root as the owner of all, and gives them the mode 0755
+if they are folders or programs, 0644 if not. A ZIP, as Windows makes them, holds the files
+alone, with no owner and no Unix mode, and its times are UTC.
 """
 import gzip
 import os

@@ -5,10 +5,12 @@
 # build/dist/artifacts.
 #
 # The source tarball is the last commit of a git work tree of glyphrotator's own; anywhere
-# else there is no commit to pack, and configuring stops before anything is built.
+# else there is no commit to pack, and configuring stops before anything is built. The
+# packages are built from the work tree, so it must not differ from that commit.
 find_package(Git)
+set(git ${GIT_EXECUTABLE} -c safe.directory=${PROJECT_SOURCE_DIR})
 if(GIT_FOUND)
-	execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
+	execute_process(COMMAND ${git} rev-parse --show-toplevel
 		WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
 		OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
@@ -23,19 +25,24 @@ if(NOT GIT_FOUND OR NOT top STREQUAL sources)
 endif()
 
 set(artifacts ${PROJECT_BINARY_DIR}/artifacts)
-set(packages ${PROJECT_SOURCE_DIR}/build/release/*.deb ${PROJECT_SOURCE_DIR}/build/windows/*.zip
-	${PROJECT_SOURCE_DIR}/build/linux-x86_64/*.tar.gz
-	${PROJECT_SOURCE_DIR}/build/linux-aarch64/*.tar.gz)
+# The packages of this version alone, whatever else the build folders hold.
+set(release ${PROJECT_NAME}-${PROJECT_VERSION})
+set(packages ${PROJECT_SOURCE_DIR}/build/release/${PROJECT_NAME}_${PROJECT_VERSION}_*.deb
+	${PROJECT_SOURCE_DIR}/build/windows/${release}-win32.zip
+	${PROJECT_SOURCE_DIR}/build/linux-x86_64/${release}-linux-x86_64.tar.gz
+	${PROJECT_SOURCE_DIR}/build/linux-aarch64/${release}-linux-aarch64.tar.gz)
 set(source_tarball ${artifacts}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
 # git archive gives the members of a tarball the modes 0664 and 0775 unless told otherwise.
 add_custom_target(dist ALL
+	COMMAND ${CMAKE_COMMAND} "-DGIT=${git}" -D SOURCES=${PROJECT_SOURCE_DIR}
+		-P ${CMAKE_CURRENT_LIST_DIR}/dist_committed.cmake
 	COMMAND ${CMAKE_COMMAND} --workflow --preset deb --fresh
 	COMMAND ${CMAKE_COMMAND} --workflow --preset windows --fresh
 	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-x86_64 --fresh
 	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-aarch64 --fresh
 	COMMAND ${CMAKE_COMMAND} -E rm -rf ${artifacts}
 	COMMAND ${CMAKE_COMMAND} -E make_directory ${artifacts}
-	COMMAND ${GIT_EXECUTABLE} -c tar.umask=0022 archive --format=tar.gz
+	COMMAND ${git} -c tar.umask=0022 archive --format=tar.gz
 		--prefix=${PROJECT_NAME}-${PROJECT_VERSION}/ --output=${source_tarball} HEAD
 	COMMAND ${CMAKE_COMMAND} -D ARTIFACTS=${artifacts}
 		-D "PACKAGES=${packages}"

@@ -10,7 +10,9 @@ function(glyphrotator_source_date out source git)
 		return()
 	endif()
 	if(git)
-		# An unrelated work tree above the sources, or none, has no say.
+		# An unrelated work tree above the sources, or none, has no say. The sources are
+		# asked whoever owns them, as when root builds a clone of another user's.
+		set(git ${git} -c safe.directory=${source})
 		execute_process(COMMAND ${git} rev-parse --show-toplevel WORKING_DIRECTORY ${source}
 			OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 		file(REAL_PATH "${source}" source_path)

@@ -4,7 +4,8 @@
 # a job for each core. The second is made from the source tarball that the first packed,
 # unpacked without git in a deeper folder, as the user nobody, under the umask 077, in the
 # time zone UTC+14 and a French locale, one job at a time and, where faketime is installed,
-# 400 days later.
+# 400 days later. Last, root builds the Debian package in a clone that belongs to nobody,
+# whose git asks who owns it.
 # Usage: reproducible.sh SOURCE_DIR (as root)
 set -eu
 source=$(cd "$1" && pwd)
@@ -34,14 +35,18 @@ for presets in "release deb" "windows windows" "linux-x86_64 linux-x86_64" \
 		$later cmake --preset $1 && $later cmake --build --preset $2"
 done
 
+git clone -q "$source" "$work/theirs"
+chown -R nobody "$work/theirs"
+(cd "$work/theirs" && cmake --workflow --preset deb)
+
 echo "the artifacts of the first build:"
 cat "$artifacts/SHA256SUMS"
 failed=0
 for built in "$tree"/build/release/*.deb "$tree"/build/windows/*.zip \
-	"$tree"/build/linux-*/*.tar.gz; do
+	"$tree"/build/linux-*/*.tar.gz "$work"/theirs/build/release/*.deb; do
 	name=$(basename "$built")
 	if grep -qx "$(sha256sum "$built" | cut -d' ' -f1)  $name" "$artifacts/SHA256SUMS"; then
-		echo "ok - $name is the same, bit for bit"
+		echo "ok - $name is the same, bit for bit (${built#$work/})"
 	else
 		failed=$((failed + 1))
 		echo "not ok - $name differs: $(sha256sum "$built")"
