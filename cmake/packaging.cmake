@@ -16,11 +16,19 @@ if(WIN32)
 elseif(GLYPHROTATOR_STATIC)
 	# One folder for any Linux of the architecture: the program, stripped, with its manual
 	# page, a README of how to install them, and the licence.
+	# A preset names the processor that its tarball is for; the compiler must build for it.
+	set(GLYPHROTATOR_PROCESSOR "" CACHE STRING "The processor that the tarball is for")
+	if(GLYPHROTATOR_PROCESSOR AND NOT GLYPHROTATOR_PROCESSOR STREQUAL CMAKE_SYSTEM_PROCESSOR)
+		message(FATAL_ERROR "This build is for ${GLYPHROTATOR_PROCESSOR}, and the compiler "
+			"builds for ${CMAKE_SYSTEM_PROCESSOR}")
+	endif()
 	# The oldest Linux that the GNU C library runs on, as its note in the program says.
-	if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-		set(GLYPHROTATOR_OLDEST_KERNEL 3.7.0)
-	else()
-		set(GLYPHROTATOR_OLDEST_KERNEL 3.2.0)
+	set(oldest_kernel_x86_64 3.2.0)
+	set(oldest_kernel_aarch64 3.7.0)
+	set(GLYPHROTATOR_OLDEST_KERNEL ${oldest_kernel_${CMAKE_SYSTEM_PROCESSOR}})
+	if(NOT GLYPHROTATOR_OLDEST_KERNEL)
+		message(FATAL_ERROR "The oldest Linux that the program runs on is known for x86_64 "
+			"and aarch64 only, not ${CMAKE_SYSTEM_PROCESSOR}")
 	endif()
 	configure_file(packaging/linux/README README @ONLY)
 	install(TARGETS glyphrotator RUNTIME DESTINATION .)

@@ -19,5 +19,6 @@ add_test(NAME tarball
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/linux_tarball.py
 		--version=${PROJECT_VERSION} --architecture=${CMAKE_SYSTEM_PROCESSOR}
 		--kernel=${GLYPHROTATOR_OLDEST_KERNEL} --readelf=${CMAKE_READELF}
+		--objdump=${CMAKE_OBJDUMP}
 		--strip=${CMAKE_STRIP} --built=$<TARGET_FILE:glyphrotator> ${run_shipped}
 		--sources=${PROJECT_SOURCE_DIR} ${tarball})

@@ -5,8 +5,8 @@ that is static, of the right architecture, hardened and stripped; and a README w
 for installing work.
 
 Usage: linux_tarball.py --version X.Y.Z --architecture ARCH --kernel K --readelf PATH
-                        --strip PATH --built PROGRAM [--emulator CMD | --cannot-run]
-                        --sources DIR TARBALL
+                        --objdump PATH --strip PATH --built PROGRAM
+                        [--emulator CMD | --cannot-run] --sources DIR TARBALL
 
 PROGRAM is the program as it was linked, before it was stripped; the emulator, where one is
 given, runs the program of another architecture, and without one such a program is not run.
@@ -29,6 +29,12 @@ FILES = ('LICENSE', 'README', 'glyphrotator', 'glyphrotator.1')
 def readelf(args, what, path):
     return subprocess.run([args.readelf, '-W'] + what + [path], capture_output=True,
                           text=True, check=True).stdout
+
+
+def disassembly(args, what):
+    """The disassembly of the program as it was linked, with its symbols."""
+    return subprocess.run([args.objdump, '--no-show-raw-insn'] + what + [args.built],
+                          capture_output=True, text=True, check=True).stdout
 
 
 def check_members(args, archive, folder):
@@ -66,7 +72,7 @@ def check_program(args, program):
         problems.append('the program loads an interpreter or a library')
     if 'GNU_RELRO' not in segments:
         problems.append('the program has no read-only relocations')
-    if 'BIND_NOW' not in dynamic and 'NOW' not in dynamic:
+    if not re.search(r'\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b', dynamic):
         problems.append('the program is not bound at once')
     stack = re.search(r'GNU_STACK(.*)', segments)
     if not stack or 'E' in stack.group(1).split()[-2]:
@@ -76,10 +82,13 @@ def check_program(args, program):
     abi = re.search(r'OS: Linux, ABI: ([0-9.]+)', notes)
     if not abi or abi.group(1) != args.kernel:
         problems.append(f'the program runs from Linux {abi and abi.group(1)}, not {args.kernel}')
-    symbols = readelf(args, ['-s'], args.built)
-    for wanted in ('__stack_chk_fail', '__snprintf_chk'):
-        if not re.search(rf'\s{wanted}\b', symbols):
-            problems.append(f'the program as linked has no {wanted}')
+    # glibc is built with the stack protector itself, so only a call from the program's
+    # own code tells; the dialogue holds the input's block on its stack.
+    dialogue = disassembly(args, ['--disassemble=_Z8dialogueiii'])
+    if not re.search(r'\s(call|bl)\s.*<__stack_chk_fail>', dialogue):
+        problems.append('the dialogue has no stack protector')
+    if not re.search(r'\s(call|bl)\s.*<_+snprintf_chk>', disassembly(args, ['-d'])):
+        problems.append('the program calls no fortified snprintf')
     with tempfile.TemporaryDirectory() as folder:
         stripped = os.path.join(folder, 'glyphrotator')
         shutil.copy(args.built, stripped)
@@ -92,7 +101,7 @@ def check_program(args, program):
 
 def check_readme(args, top):
     """The README names the version, the architecture and the oldest Linux, and its lines
-    for one user install a program that runs and a page that man finds."""
+    for every user and for one install a program that runs and a page that man finds."""
     problems = []
     with open(os.path.join(top, 'README'), encoding='utf-8') as f:
         readme = f.read()
@@ -101,27 +110,45 @@ def check_readme(args, top):
         if wanted not in readme:
             problems.append(f'the README does not say {wanted!r}')
     lines = re.findall(r'^    (install -D .*)$', readme, re.M)
-    if len(lines) != 2:
-        return problems + [f'the README has {len(lines)} lines to install for one user']
+    if len(lines) != 4:
+        return problems + [f'the README has {len(lines)} lines to install, not 4']
     with tempfile.TemporaryDirectory() as home:
-        environment = dict(os.environ, HOME=home,
-                           PATH=os.path.join(home, '.local', 'bin') + ':' + os.environ['PATH'])
+        # The lines for every user install into /usr/local, which stands for a folder of
+        # the test's own, where none of its folders exists yet.
+        local = os.path.join(home, 'usr', 'local')
+        environment = dict(os.environ, HOME=home, PATH=':'.join(
+            (os.path.join(home, '.local', 'bin'), os.path.join(local, 'bin'),
+             os.environ['PATH'])))
         for line in lines:
-            subprocess.run(line, shell=True, cwd=top, env=environment, check=True)
-        # An emulator is given the program found on the PATH, which it does not search.
-        found = shutil.which('glyphrotator', path=environment['PATH'])
-        if not found:
-            problems.append('the program installed by the README is not on the PATH')
-        elif not args.cannot_run:
-            run = subprocess.run(shlex.split(args.emulator) + [found], input=b'3\n',
-                                 capture_output=True, env=environment, cwd=home)
-            if not run.stdout.startswith(MENU) or run.returncode != 0:
-                problems.append(f'the program installed by the README gives {run!r}')
-        if shutil.which('man'):
-            page = subprocess.run(['man', '-w', 'glyphrotator'], capture_output=True,
-                                  text=True, env=environment)
-            if page.stdout.strip() != os.path.join(home, '.local/share/man/man1/glyphrotator.1'):
-                problems.append(f'man finds {page.stdout.strip()!r} {page.stderr.strip()!r}')
+            subprocess.run(line.replace('/usr/local', local), shell=True, cwd=top,
+                           env=environment, check=True)
+        for prefix in (os.path.join(home, '.local'), local):
+            problems += check_installed(args, prefix, environment)
+    return problems
+
+
+def check_installed(args, prefix, environment):
+    """The program that the README's lines installed under prefix runs from the PATH, and
+    man finds its page beside it."""
+    problems = []
+    found = os.path.join(prefix, 'bin', 'glyphrotator')
+    if not os.access(found, os.X_OK):
+        return [f'the README installs no program in {found}']
+    # Only the folder of this prefix is on the PATH; an emulator is given the program found
+    # there, since it does not search the PATH.
+    environment = dict(environment, PATH=os.path.join(prefix, 'bin') + ':/usr/bin:/bin')
+    environment.pop('MANPATH', None)
+    if not args.cannot_run:
+        run = subprocess.run(shlex.split(args.emulator) +
+                             [shutil.which('glyphrotator', path=environment['PATH'])],
+                             input=b'3\n', capture_output=True, env=environment)
+        if not run.stdout.startswith(MENU) or run.returncode != 0:
+            problems.append(f'the program installed by the README gives {run!r}')
+    if shutil.which('man'):
+        page = subprocess.run(['man', '-w', 'glyphrotator'], capture_output=True, text=True,
+                              env=environment)
+        if page.stdout.strip() != os.path.join(prefix, 'share/man/man1/glyphrotator.1'):
+            problems.append(f'man finds {page.stdout.strip()!r} {page.stderr.strip()!r}')
     return problems
 
 
@@ -133,7 +160,8 @@ def check_licence(args, top):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    for option in ('version', 'architecture', 'kernel', 'readelf', 'strip', 'built', 'sources'):
+    for option in ('version', 'architecture', 'kernel', 'readelf', 'objdump', 'strip', 'built',
+                   'sources'):
         parser.add_argument('--' + option, required=True)
     parser.add_argument('--emulator', default='')
     parser.add_argument('--cannot-run', action='store_true')
