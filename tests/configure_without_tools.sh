@@ -8,11 +8,7 @@
 # The tools are hidden in a mount namespace of this script's own, so it needs root.
 # Usage: configure_without_tools.sh SOURCE_DIR
 set -u
-source=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
+. "$(dirname "$0")/checks.sh"
 
 # Runs a shell command with the named tools replaced by a file that cannot be run.
 without() {
@@ -23,17 +19,6 @@ without() {
 		mounts="$mounts mount --bind /dev/null $(command -v "$tool") &&"
 	done
 	unshare -m sh -c "$mounts $*"
-}
-
-check() {
-	if [ "$1" = 0 ]; then
-		passed=$((passed + 1))
-		echo "ok - $2"
-	else
-		failed=$((failed + 1))
-		echo "not ok - $2"
-		sed 's/^/  /' "$work/log"
-	fi
 }
 
 without "strace groff man" "cmake -S '$source' -B '$work/native' -G Ninja &&
@@ -71,5 +56,4 @@ without qemu-aarch64-static "cd '$source' && cmake --preset linux-aarch64 -B '$w
 	grep -q "the program's tests (qemu-aarch64-static is not installed) (Skipped)" "$work/log"
 check $? "without QEMU the 64-bit ARM program's tests are skipped, with the reason"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+summary

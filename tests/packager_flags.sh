@@ -5,22 +5,7 @@
 # none of the project's hardening; without any of that, the program is hardened.
 # Usage: packager_flags.sh SOURCE_DIR
 set -u
-source=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-
-check() {
-	if [ "$1" = 0 ]; then
-		passed=$((passed + 1))
-		echo "ok - $2"
-	else
-		failed=$((failed + 1))
-		echo "not ok - $2"
-		sed 's/^/  /' "$work/log"
-	fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # Configures and builds the release program in folder $1, with the arguments that follow.
 build() {
@@ -58,5 +43,4 @@ build packagers -DGLYPHROTATOR_HARDENING=OFF &&
 	! binds_now packagers
 check $? "GLYPHROTATOR_HARDENING=OFF leaves hardening to the packager"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+summary
