@@ -10,10 +10,14 @@ add_test(NAME unpack
 		-P ${CMAKE_CURRENT_SOURCE_DIR}/unpack.cmake)
 set_tests_properties(unpack PROPERTIES FIXTURES_SETUP shipped)
 
+# Under an emulator, strace would see the emulator's files as well as the program's.
+find_program(STRACE strace)
 if(emulator)
 	set(run_shipped --emulator=${emulator})
 elseif(CMAKE_CROSSCOMPILING)
 	set(run_shipped --cannot-run)
+elseif(STRACE)
+	set(run_shipped --strace=${STRACE})
 endif()
 add_test(NAME tarball
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/linux_tarball.py

@@ -6,7 +6,8 @@ for installing work.
 
 Usage: linux_tarball.py --version X.Y.Z --architecture ARCH --kernel K --readelf PATH
                         --objdump PATH --strip PATH --built PROGRAM
-                        [--emulator CMD | --cannot-run] --sources DIR TARBALL
+                        [--emulator CMD | --cannot-run] [--strace PATH] --sources DIR
+                        TARBALL
 
 PROGRAM is the program as it was linked, before it was stripped; the emulator, where one is
 given, runs the program of another architecture, and without one such a program is not run.
@@ -152,6 +153,31 @@ def check_installed(args, prefix, environment):
     return problems
 
 
+def check_nothing_loaded(args, program):
+    """As it runs, the program opens no file: no library, no locale data, no NSS module;
+    strace shows it, on each path of a run, for a program that runs here without an
+    emulator, whose own files strace would show too. A folder as input makes the run say
+    why it cannot read it, in the words of the C library."""
+    problems = []
+    folder = os.open('/', os.O_RDONLY)
+    try:
+        for answers in (b'1 abc 3\n', b'3\n', b'4\n', b'1 abc\n', b'2 ' + b'x' * 300 + b' 1\n',
+                        folder):
+            given = {'stdin': answers} if answers == folder else {'input': answers}
+            with tempfile.TemporaryDirectory() as scratch:
+                log = os.path.join(scratch, 'trace')
+                subprocess.run([args.strace, '-qq', '-o', log, '-e',
+                                'trace=open,openat,openat2', program], capture_output=True,
+                               check=False, **given)
+                with open(log, encoding='utf-8', errors='replace') as trace:
+                    opened = trace.read().splitlines()
+            if opened:
+                problems.append(f'on {answers!r:.20} it calls {opened}')
+    finally:
+        os.close(folder)
+    return problems
+
+
 def check_licence(args, top):
     with open(os.path.join(top, 'LICENSE'), 'rb') as shipped, \
             open(os.path.join(args.sources, 'LICENSE'), 'rb') as source:
@@ -165,6 +191,7 @@ def main():
         parser.add_argument('--' + option, required=True)
     parser.add_argument('--emulator', default='')
     parser.add_argument('--cannot-run', action='store_true')
+    parser.add_argument('--strace', help='the strace that shows what the program opens')
     parser.add_argument('tarball')
     args = parser.parse_args()
     folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
@@ -182,6 +209,9 @@ def main():
                 lambda: check_readme(args, top),
             'LICENSE is the licence': lambda: check_licence(args, top),
         })
+        if args.strace and not args.emulator and not args.cannot_run:
+            checks['the program opens no file as it runs'] = \
+                lambda: check_nothing_loaded(args, program)
         for number, (title, check) in enumerate(checks.items(), 1):
             try:
                 problems = check()
