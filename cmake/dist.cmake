@@ -8,21 +8,15 @@
 # else there is no commit to pack, and configuring stops before anything is built. The
 # packages are built from the work tree, so it must not differ from that commit.
 find_package(Git)
-set(git ${GIT_EXECUTABLE} -c safe.directory=${PROJECT_SOURCE_DIR})
-if(GIT_FOUND)
-	execute_process(COMMAND ${git} rev-parse --show-toplevel
-		WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-		OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
-file(REAL_PATH "${PROJECT_SOURCE_DIR}" sources)
-if(top AND EXISTS "${top}")
-	file(REAL_PATH "${top}" top)
-endif()
-if(NOT GIT_FOUND OR NOT top STREQUAL sources)
+include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
+glyphrotator_work_tree(own ${PROJECT_SOURCE_DIR} "${GIT_EXECUTABLE}")
+if(NOT own)
 	message(FATAL_ERROR "The dist workflow packs the last commit of a git work tree of "
-		"glyphrotator into the source tarball, and ${sources} is none (or git is not "
-		"installed). The deb and windows workflows build the packages without git.")
+		"glyphrotator into the source tarball, and ${PROJECT_SOURCE_DIR} is none (or git "
+		"is not installed). The deb, windows and linux-* workflows build the packages "
+		"without git.")
 endif()
+set(git ${GIT_EXECUTABLE} -c safe.directory=${PROJECT_SOURCE_DIR})
 
 set(artifacts ${PROJECT_BINARY_DIR}/artifacts)
 # The packages of this version alone, whatever else the build folders hold.

@@ -9,23 +9,14 @@ function(glyphrotator_source_date out source git)
 		set(${out} "$ENV{SOURCE_DATE_EPOCH}" PARENT_SCOPE)
 		return()
 	endif()
-	if(git)
-		# An unrelated work tree above the sources, or none, has no say. The sources are
-		# asked whoever owns them, as when root builds a clone of another user's.
-		set(git ${git} -c safe.directory=${source})
-		execute_process(COMMAND ${git} rev-parse --show-toplevel WORKING_DIRECTORY ${source}
-			OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-		file(REAL_PATH "${source}" source_path)
-		if(top AND EXISTS "${top}")
-			file(REAL_PATH "${top}" top)
-		endif()
-		if(top STREQUAL source_path)
-			execute_process(COMMAND ${git} log -1 --format=%ct WORKING_DIRECTORY ${source}
-				OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-			if(epoch MATCHES "^[0-9]+$")
-				set(${out} ${epoch} PARENT_SCOPE)
-				return()
-			endif()
+	glyphrotator_work_tree(own ${source} "${git}")
+	if(own)
+		execute_process(COMMAND ${git} -c safe.directory=${source} log -1 --format=%ct
+			WORKING_DIRECTORY ${source}
+			OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+		if(epoch MATCHES "^[0-9]+$")
+			set(${out} ${epoch} PARENT_SCOPE)
+			return()
 		endif()
 	endif()
 	file(READ ${source}/packaging/source-date stamp)
@@ -35,6 +26,26 @@ function(glyphrotator_source_date out source git)
 	endif()
 	glyphrotator_changelog_date(epoch ${source}/packaging/debian/changelog)
 	set(${out} ${epoch} PARENT_SCOPE)
+endfunction()
+
+# Whether source is a git work tree of its own: an unrelated work tree above it, or none,
+# does not count. git is asked whoever owns the sources, as when root builds a clone of
+# another user's.
+function(glyphrotator_work_tree out source git)
+	set(${out} FALSE PARENT_SCOPE)
+	if(NOT git)
+		return()
+	endif()
+	execute_process(COMMAND ${git} -c safe.directory=${source} rev-parse --show-toplevel
+		WORKING_DIRECTORY ${source}
+		OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+	if(top AND EXISTS "${top}")
+		file(REAL_PATH "${top}" top)
+		file(REAL_PATH "${source}" source)
+		if(top STREQUAL source)
+			set(${out} TRUE PARENT_SCOPE)
+		endif()
+	endif()
 endfunction()
 
 # The date of the newest entry of a Debian changelog, from the line that ends it:

@@ -7,9 +7,9 @@
 // output failed. It leaves what follows its last answer in the input for whoever reads
 // next, as far as the kind of input allows: all after the last byte it used from a file, a
 // pipe or a stream socket; from a terminal, the lines after the one that holds the last
-// answer; from a socket of messages, the messages after that one; and of anything else, all
-// but the byte that ended the last answer. It leaves the input so before every write that
-// follows a read, and closes what it opened before it returns.
+// answer; from a socket of messages, the messages after the one that holds the byte that
+// ended the last answer; and of anything else, all but that byte. It leaves the input so before
+// every write that follows a read, and closes what it opened before it returns.
 int dialogue(int in, int out, int err);
 
 #endif

@@ -11,12 +11,20 @@ int refill(input &in)
 		if (got > 0) {
 			in.next = 0;
 			in.end = static_cast<std::size_t>(got);
-		} else {
-			// A reader that failed may have said why already.
+		} else if (got == 0) {
 			in.ended = true;
-			if (got < 0 && in.error == 0)
-				in.error = errno;
+		} else if (in.error == 0) {
+			// A reader that failed may have said why already.
+			fail_input(in, errno);
 		}
 	}
 	return in.next < in.end ? in.block[in.next++] : EOF;
+}
+
+bool fail_input(input &in, int error)
+{
+	in.ended = true;
+	in.error = error;
+	in.next = in.end = 0;
+	return false;
 }

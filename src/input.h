@@ -70,6 +70,9 @@ void close_input(input &in);
 // input, or when it fails, as in.error then says.
 int refill(input &in);
 
+// Ends the input, which has failed with error, and forgets its block; returns false.
+bool fail_input(input &in, int error);
+
 inline int next_byte(input &in)
 {
 	return in.next < in.end ? in.block[in.next++] : refill(in);

@@ -75,14 +75,6 @@ long uninterrupted(call make)
 	return n;
 }
 
-bool fail(input &in, int error)
-{
-	in.ended = true;
-	in.error = error;
-	in.next = in.end = 0;
-	return false;
-}
-
 void close_copy_pipe(input &in)
 {
 	// Nothing of the input depends on how the program's own pipe closes.
@@ -99,17 +91,17 @@ void close_copy_pipe(input &in)
 bool open_copy_pipe(input &in)
 {
 	if (kernel::pipe(in.copy_pipe) != 0)
-		return fail(in, errno);
+		return fail_input(in, errno);
 	for (int &end : in.copy_pipe) {
 		if (end > 2)
 			continue;
 		const long above = kernel::duplicate_above_standard_streams(end);
 		if (above < 0)
-			return fail(in, errno);
+			return fail_input(in, errno);
 		kernel::close(end);
 		end = static_cast<int>(above);
 	}
-	return kernel::set_flags(in.copy_pipe[0], O_NONBLOCK) == 0 || fail(in, errno);
+	return kernel::set_flags(in.copy_pipe[0], O_NONBLOCK) == 0 || fail_input(in, errno);
 }
 
 // Reads exactly size bytes from the program's own pipe, which holds at least as many. A
@@ -124,7 +116,7 @@ bool read_copy(input &in, unsigned char *to, std::size_t size)
 		if (n == 0)
 			errno = EIO;
 		if (n <= 0)
-			return fail(in, errno);
+			return fail_input(in, errno);
 		got += static_cast<std::size_t>(n);
 	}
 	return true;
@@ -204,14 +196,14 @@ long look_at_next(input &in, unsigned char *next)
 bool arrived(input &in, long got, std::size_t size)
 {
 	if (got < 0 && errno != EAGAIN)
-		return fail(in, errno);
+		return fail_input(in, errno);
 	return static_cast<std::size_t>(got) == size;
 }
 
 // The input has changed, unless a failure has said why already.
 bool changed(input &in)
 {
-	return in.error == 0 ? fail(in, input_changed) : false;
+	return in.error == 0 ? fail_input(in, input_changed) : false;
 }
 
 // Takes from the pipe or the socket the bytes that the program used. They must be the bytes
@@ -232,7 +224,7 @@ bool take_used(input &in, std::size_t used, std::size_t unused)
 
 bool seek_back(input &in, std::size_t unused)
 {
-	return lseek(in.fd, -static_cast<off_t>(unused), SEEK_CUR) >= 0 || fail(in, errno);
+	return lseek(in.fd, -static_cast<off_t>(unused), SEEK_CUR) >= 0 || fail_input(in, errno);
 }
 
 // Leaves a file, a pipe or a socket just after the last byte used, and forgets the bytes of
@@ -270,15 +262,15 @@ void open_input(input &in, int fd)
 	if (lseek(fd, 0, SEEK_CUR) >= 0)
 		in.from = source::file;
 	else if (errno != ESPIPE && errno != EINVAL)
-		fail(in, errno);
+		fail_input(in, errno);
 	else if (tcgetattr(fd, &settings) == 0)
 		in.from = (settings.c_lflag & ICANON) != 0 ? source::lines : source::bytes;
 	else if (errno != ENOTTY)
-		fail(in, errno);
+		fail_input(in, errno);
 	else if (kernel::socket_type(fd, &type) == 0)
 		in.from = type == SOCK_STREAM ? source::socket : source::messages;
 	else if (errno != ENOTSOCK)
-		fail(in, errno);
+		fail_input(in, errno);
 	else if (open_copy_pipe(in))
 		in.from = source::pipe;
 }

@@ -23,14 +23,6 @@ bool seek_back(const input &in, std::size_t bytes)
 	return _lseek(in.fd, -static_cast<long>(bytes), SEEK_CUR) >= 0;
 }
 
-bool fail(input &in, int error)
-{
-	in.ended = true;
-	in.error = error;
-	in.next = in.end = 0;
-	return false;
-}
-
 } // namespace
 
 // The kind of file decides how it is read, since seeking a pipe or the console is not
@@ -42,7 +34,7 @@ void open_input(input &in, int fd)
 	in.fd = fd;
 	struct stat s;
 	if (fstat(fd, &s) != 0) {
-		fail(in, errno);
+		fail_input(in, errno);
 		return;
 	}
 	if (S_ISREG(s.st_mode))
@@ -77,7 +69,7 @@ bool settle(input &in)
 		const std::size_t unused = in.end - in.next;
 		in.next = in.end = 0;
 		if (unused > 0 && !seek_back(in, unused))
-			fail(in, errno);
+			fail_input(in, errno);
 	}
 	return in.error == 0;
 }

@@ -24,12 +24,16 @@ TEXT = b'Text and Key(text key): '
 WAIT = 60
 
 
+def channel(kind):
+    """A pipe or a stream socket: the end that the program reads, and the one to write to."""
+    if kind == 'pipe':
+        return os.pipe()
+    return tuple(end.detach() for end in socket.socketpair())
+
+
 def empty(kind):
     """A pipe or a stream socket with nothing in it, which does not wait for input."""
-    if kind == 'pipe':
-        reader, writer = os.pipe()
-    else:
-        reader, writer = (s.detach() for s in socket.socketpair())
+    reader, writer = channel(kind)
     os.set_blocking(reader, False)
     return reader, writer
 
@@ -118,10 +122,7 @@ def another_reader(kind, look, when, data, takes, strace, expected):
     another reader takes some bytes, and the program goes on: it must notice that what it
     takes, or the byte after it, is not what it saw."""
     def check(command):
-        if kind == 'pipe':
-            reader, writer = os.pipe()
-        else:
-            reader, writer = (s.detach() for s in socket.socketpair())
+        reader, writer = channel(kind)
         os.write(writer, data)
         with tempfile.TemporaryDirectory() as folder:
             log = os.path.join(folder, 'trace')
