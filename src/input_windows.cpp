@@ -14,8 +14,10 @@ namespace {
 
 // Text mode would hand over each CR LF as LF, and a file offset worked out from what it hands
 // over would land one byte short for every line end. So input is read as the bytes stand (CR
-// is white space like LF), and text mode's other rule is kept here: a Ctrl+Z byte ends input
-// from a file or a pipe, while the console has a rule of its own for it.
+// is white space like LF), and text mode's other rule is kept here, for every kind of input:
+// a Ctrl+Z character ends the input. At the console that is how a person ends it, with
+// Ctrl+Z and then Enter, which a read in binary mode hands over as the bytes 1A 0D 0A; what
+// a line holds after its Ctrl+Z is dropped with the rest of the line.
 constexpr unsigned char ctrl_z = 0x1a;
 
 bool seek_back(const input &in, std::size_t bytes)
@@ -44,13 +46,15 @@ void open_input(input &in, int fd)
 	_setmode(fd, _O_BINARY);
 }
 
-// The bytes up to a Ctrl+Z are handed over, and the Ctrl+Z ends the input: a file is sought
-// back to it, so that the next read begins with it, and a pipe is read a byte at a time.
+// The bytes up to a Ctrl+Z are handed over, and the Ctrl+Z ends the input. A file is sought
+// back to it, so that every read from there on stops at it, and the next reader begins with
+// it; a pipe's, read alone, is a read of nothing. The console hands over a new line to a
+// new read, so there the end is made final.
 long read_block(input &in)
 {
 	const unsigned size = in.from == source::bytes ? 1 : sizeof in.block;
 	const long got = _read(in.fd, in.block, size);
-	if (got <= 0 || in.from == source::lines)
+	if (got <= 0)
 		return got;
 	const void *z = std::memchr(in.block, ctrl_z, static_cast<std::size_t>(got));
 	if (!z)
@@ -58,6 +62,8 @@ long read_block(input &in)
 	const long at = static_cast<const unsigned char *>(z) - in.block;
 	if (in.from == source::file && !seek_back(in, static_cast<std::size_t>(got - at)))
 		return -1;
+	if (in.from == source::lines)
+		in.ended = true;
 	return at;
 }
 

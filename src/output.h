@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // Writes at most size bytes of data to fd, as write(2) does: returns how many were written,
-// or -1 with errno set.
+// or -1 with errno set. On Windows each LF goes out as CR LF, the line end of its text.
 long write_some(int fd, const char *data, std::size_t size);
 
 #endif

@@ -34,6 +34,17 @@ add_test(NAME pipe_session
 add_test(NAME command_prompt
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/command_prompt.py ${WINE}
 		${unpacked} ${PROJECT_VERSION})
+# A person at the console: Wine gives the program a real console in a terminal of tmux's.
+find_program(TMUX tmux)
+if(TMUX)
+	add_test(NAME console
+		COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.py ${WINE}
+			${TMUX} ${unpacked} ${PROJECT_VERSION})
+	set_tests_properties(console PROPERTIES ENVIRONMENT "${wine_environment}"
+		FIXTURES_REQUIRED "wine;shipped")
+else()
+	skip_test(console "tmux is not installed")
+endif()
 add_test(NAME shipped_files
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/shipped_files.py
 		--version=${PROJECT_VERSION} --sources=${PROJECT_SOURCE_DIR} ${unpacked})

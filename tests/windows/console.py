@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Types glyphrotator's answers at a Windows console, as a person does, and compares the
+screen exactly: Wine's cmd runs in a terminal of tmux's, where Wine gives its programs a real
+console, and glyphrotator is started there by its name, found on the PATH.
+
+Usage: console.py WINE TMUX FOLDER VERSION
+FOLDER holds glyphrotator.exe as it is unpacked from the ZIP; Wine's prefix is the one that
+WINEPREFIX names.
+
+Each scene starts a Command Prompt of its own, types its keys, each only once what it waits
+for is on the screen, and then asks cmd for the exit status with echo [%ERRORLEVEL%]. What
+the screen shows from the line where glyphrotator was started on must be what the scene
+expects, line for line. A Unix terminal would take Ctrl+Z for the key that suspends a job,
+so the terminal is told to leave it to the console.
+"""
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+MENU = 'option( 1: encrypt / 2: decrypt / 3: version ):'
+TEXT = 'Text and Key(text key):'
+WAIT = 30
+# Wide and tall enough that no scene scrolls. The console wraps a longer line itself.
+COLUMNS, LINES = 200, 60
+
+
+class Console:
+    """A Command Prompt in a terminal of a tmux server of its own."""
+
+    def __init__(self, wine, tmux, folder, scratch):
+        self.tmux = [tmux, '-S', os.path.join(scratch, 'tmux')]
+        # Wine sees the machine's root as drive Z:.
+        self.prompt = 'Z:' + scratch.replace('/', '\\') + '>'
+        path = 'Z:' + os.path.abspath(folder).replace('/', '\\')
+        settings = ' '.join(f'{name}={shlex.quote(os.environ[name])}' for name in
+                            ('WINEPREFIX', 'WINEARCH', 'WINEDEBUG', 'WINEDLLOVERRIDES')
+                            if name in os.environ)
+        command = (f'stty susp undef; cd {shlex.quote(scratch)} && exec env LANG=C.UTF-8 '
+                   f'{settings} WINEPATH={shlex.quote(path)} {shlex.quote(wine)} cmd')
+        subprocess.run(self.tmux + ['-u', 'new-session', '-d', '-x', str(COLUMNS), '-y',
+                                    str(LINES), command], check=True,
+                       env=dict(os.environ, LANG='C.UTF-8'))
+        self.waits_for([self.prompt])
+
+    def close(self):
+        subprocess.run(self.tmux + ['kill-server'], capture_output=True)
+
+    def screen(self):
+        """The lines on the screen, without the empty ones at the end."""
+        shown = subprocess.run(self.tmux + ['capture-pane', '-p'], capture_output=True,
+                               text=True, check=True).stdout.split('\n')
+        while shown and not shown[-1].strip():
+            shown.pop()
+        return [line.rstrip() for line in shown]
+
+    def waits_for(self, lines):
+        """Waits until the screen ends with lines."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            shown = self.screen()
+            if shown[-len(lines):] == lines:
+                return
+            time.sleep(0.05)
+        raise AssertionError(f'waited for {lines!r}, the screen shows\n    ' +
+                             '\n    '.join(self.screen()))
+
+    def type(self, *keys):
+        """Types text as it stands, and the keys Enter, BSpace and C-z by their names."""
+        for key in keys:
+            literal = [] if key in ('Enter', 'BSpace', 'C-z') else ['-l']
+            subprocess.run(self.tmux + ['send-keys'] + literal + [key], check=True)
+
+    def since(self, command):
+        """The screen from the line where command was typed on."""
+        shown = self.screen()
+        started = [i for i, line in enumerate(shown) if line == self.prompt + command]
+        return shown[started[-1]:] if started else shown
+
+
+def wrapped(lines):
+    """The lines as the console shows them, each one longer than the screen is wide on as
+    many lines as it takes."""
+    return [line[at:at + COLUMNS] for line in lines for at in range(0, max(len(line), 1),
+                                                                      COLUMNS)]
+
+
+def run(console, steps):
+    """Starts glyphrotator and plays the steps: a string is typed and then Enter, a tuple of
+    keys is typed as they are, and a list of lines is waited for."""
+    console.type('glyphrotator', 'Enter')
+    for step in steps:
+        if isinstance(step, list):
+            console.waits_for(step)
+        elif isinstance(step, tuple):
+            console.type(*step)
+        else:
+            console.type(step, 'Enter')
+    console.waits_for([console.prompt])
+    console.type('echo [%ERRORLEVEL%]', 'Enter')
+
+
+def scenes(version):
+    """Each scene: its title, its steps, and the screen that it ends with after the line
+    that started glyphrotator, without the prompts of cmd and the status, which are added."""
+    screen = ['', 'glyphrotator', '============', '',
+              f'glyphrotator {version} was written on 2026-12-22 by the glyphrotator authors.']
+    word = 'a' * 255
+    return (
+        ('each prompt is on the screen before the program waits',
+         [[MENU], '1', [MENU + ' 1', TEXT], 'Hello 3'],
+         [MENU + ' 1', TEXT + ' Hello 3', 'Khoor'], 0),
+        ('all three answers on one line',
+         [[MENU], '2 Khoor 3'],
+         [MENU + ' 2 Khoor 3', TEXT + ' Hello'], 0),
+        ('each answer on its own line',
+         [[MENU], '1', [TEXT], 'hello', [TEXT + ' hello'], '3'],
+         [MENU + ' 1', TEXT + ' hello', '3', 'khoor'], 0),
+        ('the word is edited with backspace before Enter',
+         [[MENU], '1', [TEXT], ('helxo', 'BSpace', 'BSpace', 'lo 3', 'Enter')],
+         [MENU + ' 1', TEXT + ' hello 3', 'khoor'], 0),
+        ('Ctrl+Z and Enter at the menu shows the version screen',
+         [[MENU], ('C-z', 'Enter')],
+         [MENU + ' ^Z'] + screen, 0),
+        ('Ctrl+Z and Enter for the word: the text is missing',
+         [[MENU], '1', [TEXT], ('C-z', 'Enter')],
+         [MENU + ' 1', TEXT + ' ^Z', 'glyphrotator: the text is missing'], 1),
+        ('Ctrl+Z and Enter for the key: the key is missing',
+         [[MENU], '1', [TEXT], 'hello', [TEXT + ' hello'], ('C-z', 'Enter')],
+         [MENU + ' 1', TEXT + ' hello', '^Z', 'glyphrotator: the key is missing'], 1),
+        ('Ctrl+Z in a line ends the input there',
+         [[MENU], ('1 hello', 'C-z', ' 3', 'Enter')],
+         [MENU + ' 1 hello^Z 3', TEXT + ' glyphrotator: the key is missing'], 1),
+        ('a word of 255 letters is refused',
+         [[MENU], f'1 {word} 3'],
+         [f'{MENU} 1 {word} 3', TEXT + ' glyphrotator: the text is longer than 254 characters'],
+         1),
+        ('the error code for 4 shows',
+         [[MENU], '4'],
+         [MENU + ' 4', 'Errorcode: 0x0001'], 0),
+        # Typed in the console's code page, 437 here, é is the byte 0x82, no letter.
+        ('a character above 127 passes through unchanged',
+         [[MENU], '1 café 3'],
+         [MENU + ' 1 café 3', TEXT + ' fdié'], 0),
+    )
+
+
+def type_ahead(console):
+    """Two lines typed at once: the program takes the first, with all that follows its key
+    there, and cmd reads the second as its next command."""
+    console.type('glyphrotator', 'Enter')
+    console.waits_for([MENU])
+    console.type('1 abc 3 tail', 'Enter', 'echo [next]', 'Enter')
+    console.waits_for(['[next]', '', console.prompt])
+    return [MENU + ' 1 abc 3 tail', TEXT + ' def', '', console.prompt + 'echo [next]', '[next]',
+            '', console.prompt]
+
+
+def main():
+    wine, tmux, folder, version = sys.argv[1:]
+    failed = 0
+    tried = list(scenes(version)) + [('a line typed ahead stays for the next reader', None,
+                                      None, None)]
+    for number, (title, steps, shown, status) in enumerate(tried, 1):
+        with tempfile.TemporaryDirectory() as scratch:
+            console = None
+            try:
+                console = Console(wine, tmux, folder, os.path.realpath(scratch))
+                if steps is None:
+                    expected = [console.prompt + 'glyphrotator'] + type_ahead(console)
+                else:
+                    run(console, steps)
+                    end = [console.prompt + 'echo [%ERRORLEVEL%]', f'[{status}]', '',
+                           console.prompt]
+                    console.waits_for(end)
+                    # cmd writes an empty line before its prompt, unless the program's
+                    # output ended without a line end.
+                    gap = [] if shown[-1].startswith('Errorcode') else ['']
+                    expected = wrapped([console.prompt + 'glyphrotator'] + shown) + gap + end
+                got = console.since('glyphrotator')
+                problem = None if got == expected else (
+                    'expected\n    ' + '\n    '.join(expected) + '\n  got\n    ' +
+                    '\n    '.join(got))
+            except (AssertionError, OSError, subprocess.CalledProcessError) as error:
+                problem = str(error)
+            finally:
+                if console:
+                    console.close()
+        print(f"{'not ok' if problem else 'ok'} {number} - {title}")
+        if problem:
+            failed += 1
+            print(f'  {problem}')
+    print(f'{len(tried) - failed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
