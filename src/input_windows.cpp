@@ -20,9 +20,11 @@ namespace {
 // a line holds after its Ctrl+Z is dropped with the rest of the line.
 constexpr unsigned char ctrl_z = 0x1a;
 
+// The offset may lie past 2 GiB, in a long file of answers or one that another program has
+// opened and positioned: the seek is made with 64 bits.
 bool seek_back(const input &in, std::size_t bytes)
 {
-	return _lseek(in.fd, -static_cast<long>(bytes), SEEK_CUR) >= 0;
+	return _lseeki64(in.fd, -static_cast<long long>(bytes), SEEK_CUR) >= 0;
 }
 
 } // namespace

@@ -25,6 +25,8 @@ The table is text. '#' starts a comment line. 'NAME = VALUE' names a value for l
                      then closes it, while the program waits to write more
     stdin PATH       optional: standard input comes from PATH, and in, rest and byte-rest
                      are left out; 'stdin closed' runs the program without one
+    offset N         optional: the input is a file whose first N bytes are a hole, opened
+                     at offset N, where in begins; the case runs from a file alone
     fault FROM CALL N HOW
                      optional: with the input from FROM (file, pipe or socket), strace makes
                      the Nth CALL (read, write, lseek, tee, splice or recvfrom) on a standard
@@ -55,7 +57,7 @@ ESCAPE = re.compile(r'\\(x[0-9a-fA-F]{2}|.)')
 SIMPLE = {'n': b'\n', 'r': b'\r', 't': b'\t', '\\': b'\\', '"': b'"'}
 VALUES = ('in', 'out', 'err', 'rest', 'byte-rest')
 KINDS = ('file', 'pipe', 'socket')
-WORDS = ('stdout', 'stdin', 'system')
+WORDS = ('stdout', 'stdin', 'system', 'offset')
 CALLS = ('read', 'write', 'lseek', 'tee', 'splice', 'recvfrom')
 WAIT = 60
 PAGE = 4096
@@ -129,6 +131,8 @@ def check_case(case):
         missing |= {'rest'} - case.keys()
     if missing:
         raise TableError(f"{where}: the case lacks {', '.join(sorted(missing))}")
+    if case['offset'] is not None and not case['offset'].isdigit():
+        raise TableError(f"{where}: an offset is a number of bytes, not {case['offset']!r}")
 
 
 def read_table(path, names):
@@ -143,7 +147,8 @@ def read_table(path, names):
             rest = rest.strip()
             if word == 'case':
                 cases.append({'title': value(rest, {}, where).decode('utf-8', 'replace'),
-                              'where': where, 'stdout': None, 'stdin': None, 'system': None})
+                              'where': where, 'stdout': None, 'stdin': None, 'system': None,
+                              'offset': None})
             elif rest.startswith('= '):
                 names[word] = value(rest[2:], names, where)
             elif not cases:
@@ -164,11 +169,13 @@ def read_table(path, names):
 
 
 @contextlib.contextmanager
-def file_input(data):
-    """Standard input from a file; yields its descriptor and what is left of it afterwards."""
+def file_input(data, offset=0):
+    """Standard input from a file, at the offset where data begins after a hole; yields its
+    descriptor and what is left of it afterwards."""
     with tempfile.TemporaryFile() as f:
+        f.seek(offset)
         f.write(data)
-        f.seek(0)
+        f.seek(offset)
         yield f.fileno(), lambda: f.read()
 
 
@@ -278,8 +285,8 @@ def standard_call(line):
     return re.match(rf"(\d+ )?({'|'.join(CALLS)})\([012],", line)
 
 
-def input_from(kind, data):
-    return file_input(data) if kind == 'file' else stream_input(data, kind)
+def input_from(kind, data, offset=0):
+    return file_input(data, offset) if kind == 'file' else stream_input(data, kind)
 
 
 def fault_command(strace, command, fault_spec, stdin_bytes, environment):
@@ -309,7 +316,7 @@ def run(case, command, stdin, bytewise, line_end, environment, strace):
         source = fixed_input(case['stdin'])
         expected_rest = None
     else:
-        source = input_from(stdin, case['in'])
+        source = input_from(stdin, case['in'], int(case['offset'] or 0))
         expected_rest = case['rest'] if 'rest' in case else None
         if bytewise:
             expected_rest = case.get('byte-rest', (expected_rest or b'')[1:])
@@ -348,7 +355,11 @@ def kinds_of_input(case, system):
     a time, as it reads a pipe on Windows, where it cannot look into a pipe."""
     if case['stdin']:
         return [(case['stdin'], False)]
-    kinds = [case['fault'][0]] if case.get('fault') else ['file', 'pipe', 'socket']
+    kinds = ['file', 'pipe', 'socket']
+    if case.get('fault'):
+        kinds = [case['fault'][0]]
+    elif case['offset']:
+        kinds = ['file']
     if system != 'Linux' and 'socket' in kinds:
         kinds.remove('socket')
     return [(kind, kind == 'pipe' and system == 'Windows') for kind in kinds]
