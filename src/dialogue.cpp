@@ -57,13 +57,17 @@ bool say(int fd, const char (&text)[n])
 
 // Every diagnostic is one line on standard error, written at once; the run then fails. The
 // longest of them, with the longest message the C library has for an error, fits the line
-// with room to spare.
+// with room to spare. Should the C library fail to make the line, the run still says that it
+// failed.
 int complain(int err, const char *what, const char *reason = nullptr)
 {
 	char line[256];
 	const int n = std::snprintf(line, sizeof line, "glyphrotator: %s%s%s\n", what,
 				    reason ? ": " : "", reason ? reason : "");
-	write_all(err, line, std::min(static_cast<std::size_t>(n), sizeof line - 1));
+	if (n < 0)
+		say(err, "glyphrotator: the run failed, and why cannot be said\n");
+	else
+		write_all(err, line, std::min(static_cast<std::size_t>(n), sizeof line - 1));
 	return 1;
 }
 
@@ -72,11 +76,18 @@ int cannot_write(int err, const char *what = "cannot write standard output")
 	return complain(err, what, std::strerror(errno));
 }
 
+// The reader has recorded why the input failed.
 int cannot_read(int err, const input &in)
 {
-	if (in.error == input_changed)
-		return complain(err, "standard input changed while it was read");
-	return complain(err, "cannot read standard input", std::strerror(in.error));
+	constexpr char changed[] = "standard input changed while it was read";
+	switch (in.failed) {
+	case failure::changed:
+		return complain(err, changed, "it holds other bytes than it showed");
+	case failure::gone:
+		return complain(err, changed, "bytes that it showed are gone");
+	default:
+		return complain(err, "cannot read standard input", std::strerror(in.error));
+	}
 }
 
 const char *key_problem(outcome o)

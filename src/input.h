@@ -9,8 +9,8 @@
 
 // What standard input is decides how it is read and how it is settled (see settle).
 enum class source {
-	// Anything that seeks: read in blocks, and settled by seeking back to just after the
-	// last byte used.
+	// A regular file or a block device: read in blocks, and settled by seeking back to just
+	// after the last byte used.
 	file,
 	// A pipe, looked into without taking from it, through a copy that Linux makes; settled
 	// by taking the bytes used, which must be the bytes that were seen.
@@ -28,19 +28,30 @@ enum class source {
 	bytes,
 };
 
-// The error of an input that another reader took from between the program's look and its
-// take: the bytes taken were not the bytes seen.
-constexpr int input_changed = -1;
+// Why the input failed. The reader records the first failure in the input, and ends it
+// there; nothing else carries one, and the dialogue looks only here.
+enum class failure {
+	none,
+	// A call of the system failed, with the errno value in input::error.
+	call,
+	// The bytes that the program took from a pipe or a socket, or the byte after them, were
+	// not those that it saw there: another reader has taken some in between.
+	changed,
+	// Bytes that the program saw in a pipe or a socket were gone when it took them.
+	gone,
+};
 
 struct input {
 	int fd = 0;
 	source from = source::bytes;
-	// The bytes read and not yet handed out are block[next] to block[end - 1].
+	// The bytes read and not yet handed out are block[next] to block[end - 1]. Of a pipe or
+	// a socket, those before block[taken] are taken from it, and the rest are still there.
 	std::size_t next = 0;
 	std::size_t end = 0;
+	std::size_t taken = 0;
 	// Once input has ended or failed, it is not read again.
 	bool ended = false;
-	// The errno value of the call that failed, or input_changed.
+	failure failed = failure::none;
 	int error = 0;
 	// The program's own pipe that holds the copy of what waits in a pipe on Linux: its ends
 	// for reading and writing.
@@ -53,25 +64,26 @@ struct input {
 // Finds out what fd is and makes ready to read it.
 void open_input(input &in, int fd);
 
-// Reads the next block into in.block: returns its size, 0 at the end of input, or -1 with
-// errno set.
-long read_block(input &in);
+// Reads the next block into in.block and returns its size: 0 at the end of input, and when
+// the read fails, as the input then records.
+std::size_t read_block(input &in);
 
 // Leaves standard input just after the last byte handed out and not put back, as far as its
-// kind allows; a file, a pipe or a socket then reads the bytes after it again. Made before
-// every write that follows a read, so that a run which ends while it writes has left the
-// input as a whole run would. Returns false when the input has failed, now or before.
+// kind allows. Made before every write that follows a read, so that a run which ends while
+// it writes has left the input as a whole run would. Returns whether the input is sound: it
+// has not failed, now or before.
 bool settle(input &in);
 
 // Lets go of what open_input took; settle comes first.
 void close_input(input &in);
 
 // Settles the used block, reads the next one and hands out its first byte: EOF at the end of
-// input, or when it fails, as in.error then says.
+// input, or when it has failed.
 int refill(input &in);
 
-// Ends the input, which has failed with error, and forgets its block; returns false.
-bool fail_input(input &in, int error);
+// Records that the input has failed, and why, unless it has failed before: the first failure
+// is the one that counts. Ends the input and forgets its block.
+void fail(input &in, failure why, int error = 0);
 
 inline int next_byte(input &in)
 {

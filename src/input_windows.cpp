@@ -22,9 +22,12 @@ constexpr unsigned char ctrl_z = 0x1a;
 
 // The offset may lie past 2 GiB, in a long file of answers or one that another program has
 // opened and positioned: the seek is made with 64 bits.
-bool seek_back(const input &in, std::size_t bytes)
+bool seek_back(input &in, std::size_t bytes)
 {
-	return _lseeki64(in.fd, -static_cast<long long>(bytes), SEEK_CUR) >= 0;
+	if (_lseeki64(in.fd, -static_cast<long long>(bytes), SEEK_CUR) >= 0)
+		return true;
+	fail(in, failure::call, errno);
+	return false;
 }
 
 } // namespace
@@ -38,7 +41,7 @@ void open_input(input &in, int fd)
 	in.fd = fd;
 	struct stat s;
 	if (fstat(fd, &s) != 0) {
-		fail_input(in, errno);
+		fail(in, failure::call, errno);
 		return;
 	}
 	if (S_ISREG(s.st_mode))
@@ -52,18 +55,20 @@ void open_input(input &in, int fd)
 // back to it, so that every read from there on stops at it, and the next reader begins with
 // it; a pipe's, read alone, is a read of nothing. The console hands over a new line to a
 // new read, so there the end is made final.
-long read_block(input &in)
+std::size_t read_block(input &in)
 {
 	const unsigned size = in.from == source::bytes ? 1 : sizeof in.block;
-	const long got = _read(in.fd, in.block, size);
+	const int got = _read(in.fd, in.block, size);
+	if (got < 0)
+		fail(in, failure::call, errno);
 	if (got <= 0)
-		return got;
+		return 0;
 	const void *z = std::memchr(in.block, ctrl_z, static_cast<std::size_t>(got));
 	if (!z)
-		return got;
-	const long at = static_cast<const unsigned char *>(z) - in.block;
-	if (in.from == source::file && !seek_back(in, static_cast<std::size_t>(got - at)))
-		return -1;
+		return static_cast<std::size_t>(got);
+	const auto at = static_cast<std::size_t>(static_cast<const unsigned char *>(z) - in.block);
+	if (in.from == source::file && !seek_back(in, static_cast<std::size_t>(got) - at))
+		return 0;
 	if (in.from == source::lines)
 		in.ended = true;
 	return at;
@@ -76,10 +81,10 @@ bool settle(input &in)
 	if (in.from == source::file) {
 		const std::size_t unused = in.end - in.next;
 		in.next = in.end = 0;
-		if (unused > 0 && !seek_back(in, unused))
-			fail_input(in, errno);
+		if (unused > 0)
+			seek_back(in, unused);
 	}
-	return in.error == 0;
+	return in.failed == failure::none;
 }
 
 void close_input(input &)

@@ -29,9 +29,9 @@ The table is text. '#' starts a comment line. 'NAME = VALUE' names a value for l
                      at offset N, where in begins; the case runs from a file alone
     fault FROM CALL N HOW
                      optional: with the input from FROM (file, pipe or socket), strace makes
-                     the Nth CALL (read, write, lseek, tee, splice or recvfrom) on a standard
-                     stream fail or fall short, as HOW (error=ENAME or retval=N) says; the
-                     case then runs on Linux only, from FROM alone
+                     the Nth CALL (read, write, lseek, newfstatat, tee, splice or recvfrom)
+                     on a standard stream fail or fall short, as HOW (error=ENAME or
+                     retval=N) says; the case then runs on Linux only, from FROM alone
     system NAME      optional: the case runs only where --system NAME is given
 A VALUE is a run of parts: "text" with the escapes \\n \\r \\t \\\\ \\" \\xHH, a NAME, or
 N*"text" and N*NAME for N repeats. The program's line end is LF unless --line-end crlf is
@@ -58,7 +58,7 @@ SIMPLE = {'n': b'\n', 'r': b'\r', 't': b'\t', '\\': b'\\', '"': b'"'}
 VALUES = ('in', 'out', 'err', 'rest', 'byte-rest')
 KINDS = ('file', 'pipe', 'socket')
 WORDS = ('stdout', 'stdin', 'system', 'offset')
-CALLS = ('read', 'write', 'lseek', 'tee', 'splice', 'recvfrom')
+CALLS = ('read', 'write', 'lseek', 'newfstatat', 'tee', 'splice', 'recvfrom')
 WAIT = 60
 PAGE = 4096
 

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 
+SO_PEEK_OFF = 42
 MENU = b'option( 1: encrypt / 2: decrypt / 3: version ): '
 TEXT = b'Text and Key(text key): '
 WAIT = 60
@@ -100,10 +101,49 @@ def an_empty_message(command):
             (0, MENU + screen_start, b'', [b'1 abc 3\n']))
 
 
+def a_message_of(size):
+    """A message of size bytes that answers all three questions, and one more after it."""
+    return b'1 ' + b' ' * (size - 8) + b'abc 3\n', b'NEXT\n'
+
+
+def a_message_as_long_as_the_block(command):
+    return (run_on_messages(command, *a_message_of(4096)),
+            (0, MENU + TEXT + b'def\n', b'', [b'NEXT\n']))
+
+
 def a_message_too_long(command):
-    return (run_on_messages(command, b'1 ' + b' ' * 5000 + b'abc 3\n', b'NEXT\n'),
+    return (run_on_messages(command, *a_message_of(4097)),
             (1, MENU, b'glyphrotator: cannot read standard input: Message too long\n',
              [b'NEXT\n']))
+
+
+def a_socket_with_a_peek_offset(offset):
+    """A stream socket whose peeks start at offset, as another program may have set it: its
+    bytes are read one at a time, from the front."""
+    def check(command):
+        ours, theirs = socket.socketpair()
+        with ours, theirs:
+            ours.setsockopt(socket.SOL_SOCKET, SO_PEEK_OFF, offset)
+            theirs.sendall(b'1 abc 3\nNEXT\n')
+            theirs.shutdown(socket.SHUT_WR)
+            got = run(command, ours.fileno()) + (rest_of(ours.fileno()),)
+        return got, (0, MENU + TEXT + b'def\n', b'', [b'NEXT\n'])
+    return check
+
+
+def an_event_counter(command):
+    """An eventfd takes a seek without moving, and hands over its count only whole, eight
+    bytes at a time: the program, which reads what no kind names a byte at a time, refuses
+    it at once, without waiting for more and without losing bytes to a seek that does
+    nothing."""
+    counter = os.eventfd(0)
+    try:
+        os.eventfd_write(counter, int.from_bytes(b'1 abc 3\n', 'little'))
+        got = run(command, counter)
+    finally:
+        os.close(counter)
+    return got + ([],), (1, MENU, b'glyphrotator: cannot read standard input: Invalid '
+                          b'argument\n', [])
 
 
 def empty_without_waiting(kind):
@@ -144,21 +184,31 @@ def another_reader(kind, look, when, data, takes, strace, expected):
 
 def other_readers(strace, looks):
     """Another reader of a pipe or a socket: one that takes bytes that the program has seen,
-    and one that takes bytes just like them, so that only the byte after the program's last
-    answer tells: the key that it saw ends there, but in what it takes a 2 follows."""
-    changed = b'glyphrotator: standard input changed while it was read\n'
+    one that takes bytes just like them, so that only the byte after the program's last
+    answer tells (the key that it saw ends there, but in what it takes a 2 follows), and one
+    that takes bytes while the program writes its second prompt, after it has taken its menu
+    answer: the bytes that the program then takes are not those it saw, even where it took
+    the whole of what it saw and looks at no byte after it."""
+    changed = b'glyphrotator: standard input changed while it was read: it holds other bytes ' \
+        b'than it showed\n'
     checks = {}
-    for kind, (look, second_look) in looks.items():
+    for kind, (look, after_menu) in looks.items():
         checks[f'another reader of the same {kind} is noticed'] = another_reader(
             kind, look, 1, b'1 aaa 1\n1 bbb 1\n', 3, strace,
             (1, MENU, changed, [b'1 a', b'a 1\n1 bbb 1\n']))
         checks[f'another reader that takes the same bytes from a {kind} is noticed'] = \
-            another_reader(kind, look, second_look, b'1 aaa 1\n aaa 12\n', 7, strace,
+            another_reader(kind, look, after_menu, b'1 aaa 1\n aaa 12\n', 7, strace,
                            (1, MENU + TEXT, changed, [b' aaa 1\n', b'2\n']))
         # Bytes are known by their values alone: these the program cannot tell apart.
         checks[f'another reader that leaves the same bytes in a {kind} is not told apart'] = \
             another_reader(kind, look, 1, b'1 aaa 1\n1 aaa 1\n', 8, strace,
                            (0, MENU + TEXT + b'bbb\n', b'', [b'1 aaa 1\n', b'\n']))
+        checks[f'another reader of a {kind} while the second prompt is written is noticed'] = \
+            another_reader(kind, 'write', 2, b'2 Khoor 3\n1 abc 3\n', 7, strace,
+                           (1, MENU + TEXT, changed, [b' Khoor ', b'3\n']))
+        checks[f'another reader of a {kind} within a block used whole is noticed'] = \
+            another_reader(kind, 'write', 2, b'1' + b' ' * 4093 + b'abcdef 3\n', 3, strace,
+                           (1, MENU + TEXT, changed, [b'   ', b'f 3\n']))
     return checks
 
 
@@ -192,14 +242,18 @@ def main():
         'a socket of messages is read a whole message at a time': messages_of_a_socket,
         'the messages of a socket are one stream': messages_are_one_stream,
         'an empty message is the end of input': an_empty_message,
-        'a message too long for the program is refused': a_message_too_long,
+        'a message as long as the block of the program is read': a_message_as_long_as_the_block,
+        'a message one byte longer is refused': a_message_too_long,
+        'a socket with a peek offset is read from its front': a_socket_with_a_peek_offset(3),
+        'a socket with a peek offset of 0 is read from its front': a_socket_with_a_peek_offset(0),
+        'an event counter is refused, not read as a file': an_event_counter,
         'an empty pipe that does not wait is a failure': empty_without_waiting('pipe'),
         'an empty socket that does not wait is a failure': empty_without_waiting('socket'),
     }
-    # The second look into a pipe comes after a look at the byte after the menu answer, and
-    # into a socket after that and the take of the answer.
+    # The look at the byte after the menu answer is the second look into a pipe, and into a
+    # socket it comes after the take of the answer.
     if args.strace:
-        checks.update(other_readers(args.strace, {'pipe': ('tee', 3), 'socket': ('recvfrom', 4)}))
+        checks.update(other_readers(args.strace, {'pipe': ('tee', 2), 'socket': ('recvfrom', 3)}))
     failed = 0
     for number, (title, check) in enumerate(checks.items(), 1):
         try:
@@ -211,7 +265,7 @@ def main():
         if problem:
             failed += 1
             print(f'  {problem}')
-    skipped = 0 if args.strace else 6
+    skipped = 0 if args.strace else 10
     for number in range(len(checks) + 1, len(checks) + skipped + 1):
         print(f'ok {number} - another reader # skipped: strace is not installed')
     print(f'{len(checks) - failed} passed, {failed} failed, {skipped} skipped')
