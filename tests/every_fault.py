@@ -7,7 +7,9 @@ Usage: every_fault.py [--emulator CMD] STRACE PROGRAM
 
 Each input runs from a file, a pipe and a socket. A run without faults is traced first, to
 find the calls that the program makes once it has started (those of the loader are not its
-own); then each of them fails with EIO, and is interrupted by a signal (EINTR), one at a time.
+own); then each of them fails with EIO and with ENOMEM, and is interrupted by a signal
+(EINTR), one at a time. A failed call must be reported with its own reason; a call that can
+wait and is interrupted must be made again, so that the run is the one without the fault.
 """
 import argparse
 import os
@@ -28,9 +30,14 @@ INPUTS = (
     b'1' + b' ' * 4093 + b'abcdef 3\nNEXT\n',
 )
 KINDS = ('file', 'pipe', 'socket')
-CALLS = ('read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe2', 'fcntl', 'tee', 'splice',
-         'recvfrom', 'close')
-FAULTS = ('error=EIO', 'error=EINTR')
+CALLS = ('newfstatat', 'read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe2', 'fcntl', 'tee',
+         'splice', 'recvfrom', 'close')
+FAULTS = ('error=EIO', 'error=ENOMEM', 'error=EINTR')
+# The calls that can wait, and so be interrupted by a signal: the program makes them again.
+WAITING = ('read', 'write', 'tee', 'splice', 'recvfrom')
+# What the diagnostic of a failed call must end with: the reason that the call gave, not one
+# that a later call left in errno.
+REASONS = {'error=EIO': b'Input/output error', 'error=ENOMEM': b'Cannot allocate memory'}
 WAIT = 60
 
 
@@ -92,7 +99,7 @@ def calls_of_the_program(strace, command, data, kind):
             continue
         name = name.group(1)
         counts[name] = counts.get(name, 0) + 1
-        started = started or line.startswith('lseek(0, 0, SEEK_CUR)')
+        started = started or line.startswith('newfstatat(0, ""')
         if started:
             found.append((name, counts[name], line))
     if not found:
@@ -100,18 +107,25 @@ def calls_of_the_program(strace, command, data, kind):
     return found
 
 
-def problems_of(faulted, clean, call_line):
+def problems_of(faulted, clean, name, call_line, fault):
     """What is wrong with a faulted run, set against the run without the fault."""
     status, out, err, _ = faulted
     if faulted == clean:
         return None
+    if fault == 'error=EINTR' and name in WAITING:
+        return 'a call that a signal interrupted was not made again, as the run without it'
     if status != 1:
         return f'status {status} with other bytes than the run without the fault'
     if not clean[1].startswith(out):
         return 'standard output that the run without the fault does not begin with'
     lost_diagnostic = err == b'' and call_line.startswith('write(2,')
-    if not lost_diagnostic and not re.fullmatch(rb'glyphrotator: [^\n]+\n', err):
+    if lost_diagnostic:
+        return None
+    if not re.fullmatch(rb'glyphrotator: [^\n]+\n', err):
         return 'standard error that is not one line of diagnostic'
+    reason = REASONS.get(fault)
+    if reason and not err.endswith(b': ' + reason + b'\n'):
+        return f'a diagnostic that does not give the reason {reason.decode()}'
     return None
 
 
@@ -135,7 +149,7 @@ def main():
                                '-e', f'inject={name}:{fault}:when={nth}'] + program
                     faulted = run(command, data, kind)
                     checked += 1
-                    problem = problems_of(faulted, clean, line)
+                    problem = problems_of(faulted, clean, name, line, fault)
                     if problem:
                         failed += 1
                         print(f'not ok - {data[:16]!r}... from a {kind}, {fault} in {line}\n'
