@@ -87,13 +87,28 @@ struct run {
 	}
 };
 
+// The lowest descriptor that is not open: what the next open would be given.
+int lowest_free_descriptor()
+{
+	const int probe = dup(0);
+	if (probe < 0)
+		std::abort();
+	close(probe);
+	return probe;
+}
+
 run converse(int in)
 {
 	const streams &s = files();
 	fill(s.out, "");
 	fill(s.err, "");
+	const int free_before = lowest_free_descriptor();
 	const int status = dialogue(in, s.out, s.err);
-	return {status, written(s.out), written(s.err), contents(in)};
+	run r{status, written(s.out), written(s.err), contents(in)};
+	// A descriptor left open would be found only after thousands of runs, once none is free.
+	require(lowest_free_descriptor() == free_before, "every descriptor it opens is closed",
+		r.out, r.err);
+	return r;
 }
 
 run through_file(const std::string &input)
