@@ -292,16 +292,18 @@ TEST(terminal, takes_the_end_of_input_as_final)
 }
 
 // A terminal that is not in canonical mode hands over all that has been typed, many lines
-// perhaps: the program reads it a byte at a time and leaves the next line to the shell.
+// perhaps: the program reads it a byte at a time and leaves the next line to the shell. The
+// answers take an odd number of bytes, so that a reader of two bytes at a time would take
+// the first of the next line too.
 TEST(terminal, leaves_the_next_line_when_it_hands_over_more_than_one)
 {
 	session s = session::on_terminal_in_mode("read -r next; echo \"[$next]\"", false);
 	ASSERT_TRUE(s.shows(menu));
-	s.type("1 abc 3\nnext line\n");
+	s.type("1 abcd 3\nnext line\n");
 	ASSERT_TRUE(s.shows("[next line]\r\n"));
 	EXPECT_EQ(s.status(), 0);
-	EXPECT_EQ(s.seen(),
-		  menu + "1 abc 3\r\nnext line\r\n" + text_prompt + "def\r\n" + "[next line]\r\n");
+	EXPECT_EQ(s.seen(), menu + "1 abcd 3\r\nnext line\r\n" + text_prompt + "defg\r\n" +
+				    "[next line]\r\n");
 }
 
 // A terminal that waits for nothing hands over nothing when nothing has been typed, and that
