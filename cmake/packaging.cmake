@@ -1,6 +1,6 @@
 # What ships with the program, and the packages: in a Linux build the target deb, which
-# cpack makes; in the Windows build the ZIP, and in a static Linux build the tarball, which
-# cmake/archive.py packs with every build.
+# cpack makes; in the Windows build the ZIP and the installer, and in a static Linux build
+# the tarball, which cmake/archive.py and cmake/installer.py pack with every build.
 find_package(Git QUIET)
 set(CPACK_PACKAGE_NAME glyphrotator)
 if(WIN32)
@@ -113,17 +113,40 @@ if(archive)
 			"python3")
 	endif()
 	set(stage ${PROJECT_BINARY_DIR}/stage)
+	set(pack ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE}
+		-D SOURCES=${PROJECT_SOURCE_DIR} -D GIT=${GIT_EXECUTABLE}
+		-D FOLDER=${stage}/${GLYPHROTATOR_PACKAGE})
+	set(packed ${archive})
+	if(WIN32)
+		# The installer, packed by cmake/installer.py with wixl, holds the very files that the
+		# ZIP is packed from, and puts their folder on the PATH.
+		find_program(WIXL wixl)
+		find_program(MSIBUILD msibuild)
+		if(NOT WIXL OR NOT MSIBUILD)
+			message(FATAL_ERROR "${GLYPHROTATOR_PACKAGE}.msi is built by wixl and msibuild: "
+				"install the packages wixl and msitools")
+		endif()
+		set(installer ${GLYPHROTATOR_PACKAGE}.msi)
+		list(APPEND packed ${installer})
+		set(GLYPHROTATOR_INSTALLER_ARGUMENTS --wixl ${WIXL} --msibuild ${MSIBUILD}
+			--template ${PROJECT_SOURCE_DIR}/packaging/windows/glyphrotator.wxs
+			"--define=Manufacturer=${CPACK_PACKAGE_VENDOR}"
+			"--define=Description=${PROJECT_DESCRIPTION}")
+		# The arguments reach pack.cmake as one list, whose semicolons the command keeps.
+		list(JOIN GLYPHROTATOR_INSTALLER_ARGUMENTS "$<SEMICOLON>" arguments)
+		set(pack_installer COMMAND ${pack} -D OUTPUT=${PROJECT_BINARY_DIR}/${installer}
+			"-D ARGUMENTS=--version$<SEMICOLON>${PROJECT_VERSION}$<SEMICOLON>${arguments}"
+			-P ${PROJECT_SOURCE_DIR}/cmake/pack.cmake)
+	endif()
 	add_custom_target(package_archive ALL
 		COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
 		COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR}
 			--prefix ${stage}/${GLYPHROTATOR_PACKAGE} ${strip}
-		COMMAND ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE}
-			-D SOURCES=${PROJECT_SOURCE_DIR} -D GIT=${GIT_EXECUTABLE}
-			-D FOLDER=${stage}/${GLYPHROTATOR_PACKAGE}
-			-D OUTPUT=${PROJECT_BINARY_DIR}/${archive}
+		COMMAND ${pack} -D OUTPUT=${PROJECT_BINARY_DIR}/${archive}
 			-P ${PROJECT_SOURCE_DIR}/cmake/pack.cmake
-		BYPRODUCTS ${PROJECT_BINARY_DIR}/${archive}
-		COMMENT "Packing ${archive}" VERBATIM)
+		${pack_installer}
+		BYPRODUCTS ${packed}
+		COMMENT "Packing ${packed}" VERBATIM)
 	add_dependencies(package_archive glyphrotator)
 else()
 	add_custom_target(deb

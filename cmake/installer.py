@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""Builds the Windows installer, an MSI, with wixl from a folder of the files that the ZIP
+holds, in bytes that depend on nothing but those files, the template, the version and the
+time given: whoever builds it, wherever, under whatever umask, time zone or locale.
+
+Usage: installer.py EPOCH OUTPUT FOLDER --template WXS --version X.Y.Z --wixl WIXL
+                    --msibuild MSIBUILD [-D NAME=VALUE]...
+
+Every file below FOLDER is installed in the same place below the installer's folder under
+Program Files, so that the MSI and the ZIP cannot hold different files. The cabinet's files,
+and the summary information's times of creation and of the last save, take the time EPOCH
+(seconds since 1970, as SOURCE_DATE_EPOCH has it). The product code is derived from the
+upgrade code and the version; the package code, which names one MSI among all, from the
+bytes of the package itself. The -D definitions go on to wixl, for the template.
+"""
+import argparse
+import hashlib
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import uuid
+import xml.etree.ElementTree as ElementTree
+from xml.sax.saxutils import quoteattr
+
+WIX = '{http://schemas.microsoft.com/wix/2006/wi}'
+
+# The folder goes on the system PATH when the installer's folder component is installed,
+# and comes off again when it is removed (=: always set, -: remove on uninstall, *: the
+# system's variable rather than the user's). wixl 0.101 has no Environment element, so the
+# table is added after wixl. [INSTALLDIR];[~] puts the folder before the PATH that was
+# there: Wine's msiexec removes an entry with the ; after it, so that one appended at the
+# end ([~];[INSTALLDIR]) would leave the ; before it behind on uninstall.
+ENVIRONMENT = ('Environment\tName\tValue\tComponent_\r\n'
+               's72\tl255\tL255\ts72\r\n'
+               'Environment\tEnvironment\r\n'
+               'PATH\t=-*PATH\t[INSTALLDIR];[~]\tPath\r\n')
+
+SUMMARY = '\x05SummaryInformation'
+REVISION_NUMBER, CREATED, LAST_SAVED = 9, 12, 13
+VT_LPSTR, VT_FILETIME = 30, 64
+# FILETIME counts tenths of microseconds from 1601, 11644473600 seconds before 1970.
+FILETIME_1970 = 11644473600
+
+
+def identifier(relative, taken):
+    """The MSI identifier of a path below the folder, one that no other path has: letters,
+    digits, _ and . only, 72 characters at the most."""
+    name = re.sub(r'[^A-Za-z0-9_.]', '_', relative.replace(os.sep, '.'))
+    if not re.match(r'[A-Za-z_]', name):
+        name = '_' + name
+    if name in taken or len(name) > 72:
+        raise ValueError(f'{relative} has no MSI identifier of its own: {name}')
+    taken.add(name)
+    return name
+
+
+def files(folder, relative, taken):
+    """The WiX elements for what folder/relative holds, a Directory for each folder in it
+    and a component for each file, and the ids of those components."""
+    elements, components = [], []
+    for name in sorted(os.listdir(os.path.join(folder, relative))):
+        inner = os.path.join(relative, name)
+        key = identifier(inner, taken)
+        if os.path.isdir(os.path.join(folder, inner)):
+            held, found = files(folder, inner, taken)
+            elements += [f'<Directory Id={quoteattr(key)} Name={quoteattr(name)}>', *held,
+                         '</Directory>']
+            components += found
+        else:
+            # wixl takes only sources relative to the folder that it runs in.
+            source = os.path.join(os.path.basename(folder), inner).replace(os.sep, '/')
+            elements += [f'<Component Id={quoteattr(key)} Guid="*">',
+                         f'<File Id={quoteattr(key)} Name={quoteattr(name)} '
+                         f'Source={quoteattr(source)} KeyPath="yes"/>',
+                         '</Component>']
+            components.append(key)
+    return elements, components
+
+
+def fragment(folder):
+    """The WiX fragment that installs every file below folder into the installer's folder,
+    with the component group Shipped of them all."""
+    elements, components = files(folder, '', set())
+    return '\n'.join([
+        f'<Wix xmlns="{WIX[1:-1]}">', '<Fragment>', '<DirectoryRef Id="INSTALLDIR">',
+        *elements, '</DirectoryRef>', '<ComponentGroup Id="Shipped">',
+        *(f'<ComponentRef Id={quoteattr(key)}/>' for key in components),
+        '</ComponentGroup>', '</Fragment>', '</Wix>']) + '\n'
+
+
+def stream_offsets(cfb, name):
+    """Where each byte of the stream called name lies in the compound file cfb, in order:
+    its sectors, or its small sectors in the root's mini stream, lie wherever the file's
+    allocation tables put them."""
+    if cfb[:8] != bytes.fromhex('d0cf11e0a1b11ae1'):
+        raise ValueError('the MSI is not a compound file')
+    sector = 1 << struct.unpack_from('<H', cfb, 30)[0]
+    small = 1 << struct.unpack_from('<H', cfb, 32)[0]
+    fat_sectors, first_directory = struct.unpack_from('<II', cfb, 44)
+    cutoff, first_mini_fat, _, first_difat, _ = struct.unpack_from('<5I', cfb, 56)
+
+    def numbers(at):
+        return struct.unpack_from(f'<{sector // 4}I', cfb, (at + 1) * sector)
+
+    def chain(first, table):
+        found = []
+        while first < 0xfffffffa:
+            if first >= len(table) or len(found) > len(table):
+                raise ValueError('the MSI has a broken chain of sectors')
+            found.append(first)
+            first = table[first]
+        return found
+
+    def in_sectors(first, size=None):
+        found = [(number + 1) * sector + at for number in chain(first, fat)
+                 for at in range(sector)]
+        return found[:size]
+
+    listed = list(struct.unpack_from('<109I', cfb, 76))
+    while first_difat < 0xfffffffa:
+        *more, first_difat = numbers(first_difat)
+        listed += more
+    fat = [number for at in listed[:fat_sectors] for number in numbers(at)]
+
+    directory = bytes(cfb[at] for at in in_sectors(first_directory))
+    entries = []
+    for at in range(0, len(directory), 128):
+        length, kind = struct.unpack_from('<HB', directory, at + 64)
+        start, size = struct.unpack_from('<IQ', directory, at + 116)
+        if sector == 512:
+            size &= 0xffffffff
+        entries.append((directory[at:at + max(length - 2, 0)].decode('utf-16-le'), kind,
+                        start, size))
+    matching = [(start, size) for entry, kind, start, size in entries
+                if kind == 2 and entry == name]
+    if len(matching) != 1:
+        raise ValueError(f'the MSI has {len(matching)} streams called {name!r}')
+    (start, size), = matching
+    if size >= cutoff:
+        return in_sectors(start, size)
+    table = bytes(cfb[at] for at in in_sectors(first_mini_fat))
+    mini_fat = struct.unpack(f'<{len(table) // 4}I', table)
+    _, _, root_start, root_size = entries[0]
+    mini_stream = in_sectors(root_start, root_size)
+    return [mini_stream[number * small + at] for number in chain(start, mini_fat)
+            for at in range(small)][:size]
+
+
+def summary_fields(stream):
+    """The type of each property of a summary information stream, and where its value
+    begins."""
+    if stream[:2] != b'\xfe\xff' or struct.unpack_from('<I', stream, 24)[0] < 1:
+        raise ValueError('the summary information is no property set')
+    section = struct.unpack_from('<I', stream, 44)[0]
+    count = struct.unpack_from('<I', stream, section + 4)[0]
+    fields = {}
+    for number in range(count):
+        field, at = struct.unpack_from('<II', stream, section + 8 + 8 * number)
+        fields[field] = (struct.unpack_from('<I', stream, section + at)[0], section + at + 4)
+    return fields
+
+
+def stamp(cfb, epoch, package_code):
+    """Writes the time epoch and the package code into the summary information of the MSI
+    cfb, in place: wixl writes the time of its run there, and a package code of chance. Each
+    value keeps its length, so nothing else of the file moves."""
+    offsets = stream_offsets(cfb, SUMMARY)
+    stream = bytes(cfb[at] for at in offsets)
+    fields = summary_fields(stream)
+
+    def put(field, kind, value):
+        if fields.get(field, (None,))[0] != kind:
+            raise ValueError(f'the summary information has no property {field} of type {kind}')
+        at = fields[field][1]
+        if kind == VT_LPSTR and stream[at:at + 4] != value[:4]:
+            raise ValueError(f'the property {field} of the summary information is '
+                             f'{struct.unpack_from("<I", stream, at)[0]} bytes long, '
+                             f'not {len(value) - 4}')
+        for number, byte in enumerate(value):
+            cfb[offsets[at + number]] = byte
+
+    filetime = struct.pack('<Q', (epoch + FILETIME_1970) * 10_000_000)
+    put(CREATED, VT_FILETIME, filetime)
+    put(LAST_SAVED, VT_FILETIME, filetime)
+    code = ('{' + str(package_code).upper() + '}\0').encode('ascii')
+    put(REVISION_NUMBER, VT_LPSTR, struct.pack('<I', len(code)) + code)
+
+
+def run(command, folder):
+    done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True)
+    if done.returncode:
+        sys.exit(f'installer: {" ".join(command)} failed with status {done.returncode}:\n'
+                 f'{done.stdout}{done.stderr}')
+
+
+def build(args):
+    template = ElementTree.parse(args.template).getroot()
+    product = template.find(f'{WIX}Product')
+    if product is None or not product.get('UpgradeCode'):
+        raise ValueError(f'{args.template} has no Product with an UpgradeCode')
+    upgrade_code = uuid.UUID(product.get('UpgradeCode'))
+    product_code = uuid.uuid5(upgrade_code, f'ProductCode {args.version}')
+    with tempfile.TemporaryDirectory() as work:
+        shipped = os.path.join(work, 'files')
+        shutil.copytree(args.folder, shipped)
+        for where, _, names in os.walk(shipped):
+            for name in names:
+                os.utime(os.path.join(where, name), (args.epoch, args.epoch))
+        listing = os.path.join(work, 'files.wxs')
+        with open(listing, 'w', encoding='utf-8') as f:
+            f.write(fragment(shipped))
+        msi = os.path.join(work, 'glyphrotator.msi')
+        definitions = [f'Version={args.version}',
+                       'ProductCode={' + str(product_code).upper() + '}', *args.define]
+        run([args.wixl, '-o', msi, *(f'--define={d}' for d in definitions),
+             os.path.abspath(args.template), listing], work)
+        table = os.path.join(work, 'Environment.idt')
+        with open(table, 'w', encoding='ascii', newline='') as f:
+            f.write(ENVIRONMENT)
+        run([args.msibuild, msi, '-i', table], work)
+        with open(msi, 'rb') as f:
+            cfb = bytearray(f.read())
+    stamp(cfb, args.epoch, uuid.UUID(int=0))
+    stamp(cfb, args.epoch, uuid.uuid5(upgrade_code, hashlib.sha256(cfb).hexdigest()))
+    with open(args.output + '.part', 'wb') as f:
+        f.write(cfb)
+    os.replace(args.output + '.part', args.output)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('epoch', type=int)
+    parser.add_argument('output')
+    parser.add_argument('folder')
+    parser.add_argument('--template', required=True)
+    parser.add_argument('--version', required=True)
+    parser.add_argument('--wixl', default='wixl')
+    parser.add_argument('--msibuild', default='msibuild')
+    parser.add_argument('-D', '--define', action='append', default=[], metavar='NAME=VALUE')
+    args = parser.parse_args()
+    try:
+        build(args)
+    except (OSError, ValueError, struct.error, ElementTree.ParseError) as error:
+        sys.exit(f'installer: {error}')
+
+
+if __name__ == '__main__':
+    main()
