@@ -55,3 +55,28 @@ set_tests_properties(cipher_test PROPERTIES FIXTURES_REQUIRED wine)
 set_tests_properties(dialogue pipe_session command_prompt
 	PROPERTIES FIXTURES_REQUIRED "wine;shipped")
 set_tests_properties(shipped_files PROPERTIES FIXTURES_REQUIRED shipped)
+
+# The installer, taken through an install over a lower version, the program run by its name
+# from the PATH, and an uninstall, in a Wine prefix of the test's own, on a server of its own:
+# the prefix must start as a new machine's, and the other tests must not find the program
+# installed.
+foreach(tool msiinfo msidump msiextract)
+	string(TOUPPER ${tool} variable)
+	find_program(${variable} ${tool})
+	if(NOT ${variable})
+		message(FATAL_ERROR "The installer's test reads it with ${tool}: install the package "
+			"msitools, or configure with -DBUILD_TESTING=OFF")
+	endif()
+endforeach()
+add_test(NAME installer
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.py
+		--wine ${WINE} --wineserver ${WINESERVER} --wineboot ${WINEBOOT}
+		--msiinfo ${MSIINFO} --msidump ${MSIDUMP} --msiextract ${MSIEXTRACT}
+		--version ${PROJECT_VERSION} --publisher ${CPACK_PACKAGE_VENDOR}
+		--prefix ${CMAKE_CURRENT_BINARY_DIR}/installer-prefix
+		--cases ${CMAKE_CURRENT_SOURCE_DIR}/dialogue.cases
+		${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.msi
+		${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip ${unpacked}
+		-- ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/installer.py
+		${GLYPHROTATOR_INSTALLER_ARGUMENTS})
+set_tests_properties(installer PROPERTIES FIXTURES_REQUIRED shipped)

@@ -1,0 +1,415 @@
+#!/usr/bin/env python3
+"""Takes the Windows installer through its life under Wine, in a Wine prefix of its own that
+stands for a new machine: its tables, the files that it holds, an install over a lower
+version built from the same files, glyphrotator run by its name alone in a new Command
+Prompt, the same version again, a lower one refused, and the uninstall, which must leave
+no file and no PATH entry.
+
+Usage: installer.py --wine WINE --wineserver WINESERVER --wineboot WINEBOOT
+                    --msiinfo MSIINFO --msidump MSIDUMP --msiextract MSIEXTRACT
+                    --version X.Y.Z --publisher NAME --prefix DIR --cases TABLE
+                    MSI ZIP FOLDER -- BUILDER...
+MSI is the installer that the build made, ZIP the ZIP, and FOLDER holds the files of the
+ZIP as it is unpacked. BUILDER is the command that builds an installer (cmake/installer.py
+and its options, without the time, the output, the folder and the version), with which the
+lower version is built.
+"""
+import argparse
+import calendar
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+# The table's reader, from the folder above, which must gain no compiled copy of it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import run_cases  # noqa: E402
+
+ENVIRONMENT = r'HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+UNINSTALL = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# The installer's folder in a 32-bit prefix, as Windows Installer names a folder, with a \.
+FOLDER = 'C:\\Program Files\\glyphrotator\\'
+GUID = re.compile(r'\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}')
+# A few cases of the dialogue's table, run by a Command Prompt that finds glyphrotator on
+# the PATH that the installer set.
+CASES = ('1 encrypts', '2 decrypts', '3 shows the version screen and reads nothing more',
+         '4 gives the error code', 'capitals shift in their own alphabet',
+         'a word of 255 letters is refused')
+WAIT = 120
+
+
+class Wine:
+    """Wine in the test's own prefix, without the WINEPATH that would find the program
+    elsewhere than on the PATH in the registry."""
+
+    def __init__(self, args):
+        self.args = args
+        self.environment = {name: value for name, value in os.environ.items()
+                            if name != 'WINEPATH'}
+        self.environment.update(WINEPREFIX=args.prefix, WINEARCH='win32', WINEDEBUG='-all',
+                                WINEDLLOVERRIDES='mscoree,mshtml=')
+
+    def run(self, *command, folder=None):
+        """Runs a command, and keeps what it writes in files: the services that Wine starts
+        for it inherit its output and outlive it, and a pipe would wait for them."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            done = subprocess.run([self.args.wine, *command], cwd=folder, env=self.environment,
+                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                  timeout=WAIT)
+            out.seek(0)
+            err.seek(0)
+            done.stdout, done.stderr = out.read(), err.read()
+        return done
+
+    def start(self):
+        """A new prefix, with a server that outlives each command by half a minute."""
+        self.stop()
+        shutil.rmtree(self.args.prefix, ignore_errors=True)
+        os.makedirs(self.args.prefix)
+        subprocess.run([self.args.wineserver, '-p30'], env=self.environment,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=WAIT)
+        booted = self.run('wineboot', '-u')
+        if booted.returncode:
+            raise ValueError(f'wineboot -u failed: {booted.stdout!r} {booted.stderr!r}')
+
+    def stop(self):
+        if os.path.isdir(self.args.prefix):
+            subprocess.run([self.args.wineserver, '-k'], env=self.environment,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT)
+
+    def value(self, key, name):
+        """A value of the registry, or None where there is none."""
+        done = self.run('reg', 'query', key, '/v', name)
+        if done.returncode:
+            return None
+        for line in done.stdout.decode('utf-8', 'replace').splitlines():
+            parts = line.strip().split('    ')
+            if len(parts) >= 2 and parts[0].lower() == name.lower():
+                return '    '.join(parts[2:])
+        return None
+
+    def subkeys(self, key):
+        done = self.run('reg', 'query', key)
+        lines = done.stdout.decode('utf-8', 'replace').splitlines()
+        full = 'HKEY_LOCAL_MACHINE' + key[len('HKLM'):] + '\\'
+        return [line.strip()[len(full):] for line in lines if line.strip().startswith(full)]
+
+    def drive(self, *parts):
+        return os.path.join(self.args.prefix, 'drive_c', *parts)
+
+
+def tree(folder):
+    """Every file below folder, by its path below it, with its bytes."""
+    found = {}
+    for where, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(where, name)
+            with open(path, 'rb') as f:
+                found[os.path.relpath(path, folder)] = f.read()
+    return found
+
+
+def same_tree(got, expected, what):
+    """What differs between the files got of what and those of the ZIP, expected."""
+    if got.keys() != expected.keys():
+        return [f'{what} holds {sorted(got)}, and the ZIP {sorted(expected)}']
+    return [f"{what}: {name} differs from the ZIP's" for name in sorted(got)
+            if got[name] != expected[name]]
+
+
+def tables(args, msi):
+    """The MSI's tables as msidump writes them, each a list of rows below its three lines of
+    names, types and keys."""
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([args.msidump, '--directory', folder, msi], stdin=subprocess.DEVNULL,
+                       capture_output=True, check=True, timeout=WAIT)
+        dumped = {}
+        for name in os.listdir(folder):
+            if name.endswith('.idt'):
+                with open(os.path.join(folder, name), 'rb') as f:
+                    lines = f.read().decode('utf-8').split('\r\n')
+                dumped[name[:-4]] = [line.split('\t') for line in lines[3:] if line]
+        return dumped
+
+
+def summary(args, msi):
+    done = subprocess.run([args.msiinfo, 'suminfo', msi], stdin=subprocess.DEVNULL,
+                          capture_output=True, check=True, timeout=WAIT,
+                          env=dict(os.environ, TZ='UTC', LC_ALL='C'))
+    return dict(line.split(': ', 1) for line in done.stdout.decode().splitlines()
+                if ': ' in line)
+
+
+def check_tables(args, msi, version):
+    """The Property, Upgrade and Environment tables that the installer needs, printed for
+    the log; the product code of this version and the upgrade code of all."""
+    dumped = tables(args, msi)
+    for name in ('Property', 'Upgrade', 'Environment'):
+        print(f'  {name}:')
+        for row in dumped.get(name, []):
+            print('    ' + '\t'.join(row))
+    problems = []
+    properties = dict(dumped.get('Property', []))
+    codes = {name: properties.pop(name, '') for name in ('ProductCode', 'UpgradeCode')}
+    for name, code in codes.items():
+        if not GUID.fullmatch(code):
+            problems.append(f'{name} {code!r} is no GUID')
+    expected = {'ALLUSERS': '1', 'ARPNOMODIFY': '1', 'Manufacturer': args.publisher,
+                'ProductLanguage': '1033', 'ProductName': 'glyphrotator',
+                'ProductVersion': version,
+                'SecureCustomProperties': 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED'}
+    if properties != expected:
+        problems.append(f'the properties are {properties}, not {expected}')
+    upgrade = codes['UpgradeCode']
+    rows = sorted(dumped.get('Upgrade', []))
+    # Versions below this one are found and removed; above it, found and refused.
+    wanted = sorted([[upgrade, '', version, '', '1', '', 'WIX_UPGRADE_DETECTED'],
+                     [upgrade, version, '', '', '2', '', 'WIX_DOWNGRADE_DETECTED']])
+    if rows != wanted:
+        problems.append(f'the Upgrade table is {rows}, not {wanted}')
+    environment = dumped.get('Environment', [])
+    if environment != [['PATH', '=-*PATH', '[INSTALLDIR];[~]', 'Path']]:
+        problems.append(f'the Environment table is {environment}')
+    sequence = {row[0]: int(row[2]) for row in dumped.get('InstallExecuteSequence', [])}
+    order = ['InstallValidate', 'RemoveExistingProducts', 'InstallInitialize',
+             'RemoveEnvironmentStrings', 'InstallFiles', 'WriteEnvironmentStrings']
+    if [name for name in sorted(sequence, key=sequence.get) if name in order] != order:
+        problems.append(f'the actions run in the order {sequence}, not {order}')
+    return problems, codes
+
+
+def zip_time(path):
+    """The time of the ZIP's members, which take the same source date as the installer."""
+    with zipfile.ZipFile(path) as archive:
+        stamps = {member.date_time for member in archive.infolist()}
+    if len(stamps) != 1:
+        raise ValueError(f'the ZIP members have the times {sorted(stamps)}')
+    return calendar.timegm(stamps.pop() + (0, 0, 0))
+
+
+def msiexec_line(args, action, msi):
+    """The README's line that installs or removes the installer, as the test runs it."""
+    line = f'msiexec /{action} {os.path.basename(msi)} /qn'
+    with open(os.path.join(args.folder, 'README.txt'), 'rb') as f:
+        if f'\r\n    {line}\r\n'.encode() not in f.read():
+            raise ValueError(f'README.txt has no line "{line}"')
+    return line
+
+
+def lower(version):
+    """A version below version: its last part that is not 0 less one, and 9 for each part
+    after it."""
+    parts = [int(part) for part in version.split('.')]
+    last = max(number for number, part in enumerate(parts) if part)
+    return '.'.join(str(part) for part in parts[:last] + [parts[last] - 1] +
+                    [9] * (len(parts) - last - 1))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    for option in ('wine', 'wineserver', 'wineboot', 'msiinfo', 'msidump', 'msiextract',
+                   'version', 'publisher', 'prefix', 'cases'):
+        parser.add_argument(f'--{option}', required=True)
+    parser.add_argument('msi')
+    parser.add_argument('zip')
+    parser.add_argument('folder')
+    parser.add_argument('builder', nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    args.builder = args.builder[1:] if args.builder[:1] == ['--'] else args.builder
+    args.prefix = os.path.abspath(args.prefix)
+    wine = Wine(args)
+    shipped = tree(args.folder)
+    older = lower(args.version)
+    scratch = tempfile.TemporaryDirectory()
+    older_msi = os.path.join(scratch.name, f'glyphrotator-{older}-win32.msi')
+    found = {}
+
+    def step_tables():
+        problems, found['codes'] = check_tables(args, args.msi, args.version)
+        return problems
+
+    def step_files():
+        extracted = os.path.join(scratch.name, 'extracted')
+        subprocess.run([args.msiextract, '-C', extracted, args.msi], stdin=subprocess.DEVNULL,
+                       capture_output=True, check=True, timeout=WAIT)
+        return same_tree(tree(os.path.join(extracted, 'Program Files', 'glyphrotator')),
+                         shipped, 'the installer')
+
+    def step_summary():
+        information = summary(args, args.msi)
+        zipped = zip_time(args.zip)
+        problems = []
+        for what in ('Created', 'Last saved'):
+            try:
+                stamp = calendar.timegm(time.strptime(information.get(what, ''),
+                                                      '%a %b %d %H:%M:%S %Y'))
+            except ValueError:
+                stamp = None
+            # The ZIP keeps times to two seconds.
+            if stamp is None or not 0 <= stamp - zipped < 2:
+                problems.append(f'{what} is {information.get(what)!r}, and the ZIP\'s time '
+                                f'{time.asctime(time.gmtime(zipped))}')
+        if not GUID.fullmatch(information.get('Revision number (UUID)', '')):
+            problems.append(f"the package code is {information.get('Revision number (UUID)')}")
+        if information.get('Template') != 'Intel;1033':
+            problems.append(f"the template is {information.get('Template')!r}")
+        return problems
+
+    def step_build_older():
+        subprocess.run([*args.builder, str(zip_time(args.zip)), older_msi, args.folder,
+                        '--version', older], stdin=subprocess.DEVNULL, capture_output=True,
+                       check=True, timeout=WAIT)
+        problems, found['older codes'] = check_tables(args, older_msi, older)
+        if found['older codes']['UpgradeCode'] != found['codes']['UpgradeCode']:
+            problems.append('the two versions have different upgrade codes')
+        if found['older codes']['ProductCode'] == found['codes']['ProductCode']:
+            problems.append('the two versions have the same product code')
+        return problems
+
+    def step_prefix():
+        wine.start()
+        found['path'] = wine.value(ENVIRONMENT, 'PATH')
+        found['cached'] = os.listdir(wine.drive('windows', 'Installer')) \
+            if os.path.isdir(wine.drive('windows', 'Installer')) else []
+        return [] if found['path'] else ['the new prefix has no system PATH']
+
+    def installed(version, code):
+        """What must hold while version is installed, under its product code."""
+        problems = []
+        entries = [key for key in wine.subkeys(UNINSTALL)
+                   if wine.value(UNINSTALL + '\\' + key, 'DisplayName') == 'glyphrotator']
+        if entries != [code]:
+            problems.append(f'Apps and Features lists glyphrotator under {entries}, not {code}')
+        for name, wanted in (('DisplayName', 'glyphrotator'), ('DisplayVersion', version),
+                             ('Publisher', args.publisher)):
+            got = wine.value(UNINSTALL + '\\' + code, name)
+            if got != wanted:
+                problems.append(f'its {name} is {got!r}, not {wanted!r}')
+        path = wine.value(ENVIRONMENT, 'PATH')
+        if path != FOLDER + ';' + found['path']:
+            problems.append(f"the system PATH is {path!r}, not {FOLDER + ';' + found['path']!r}")
+        problems += same_tree(tree(wine.drive('Program Files', 'glyphrotator')), shipped,
+                              'C:\\Program Files\\glyphrotator')
+        return problems
+
+    def msiexec(*command, folder=None, status=0):
+        done = wine.run(*command, folder=folder)
+        if done.returncode != status:
+            return [f'{" ".join(command)} ended with status {done.returncode}, not {status}: '
+                    f'{done.stdout!r} {done.stderr!r}']
+        return []
+
+    def step_install_older():
+        return msiexec('msiexec', '/i', older_msi, '/qn') or \
+            installed(older, found['older codes']['ProductCode'])
+
+    def step_upgrade():
+        line = msiexec_line(args, 'i', args.msi)
+        return msiexec('cmd', '/c', line, folder=os.path.dirname(os.path.abspath(args.msi))) \
+            or installed(args.version, found['codes']['ProductCode'])
+
+    def step_case(title):
+        def run():
+            case = cases.get(title)
+            if case is None:
+                return [f'{args.cases} has no case "{title}"']
+            with tempfile.TemporaryDirectory() as elsewhere:
+                with open(os.path.join(elsewhere, 'answers.txt'), 'wb') as f:
+                    f.write(case['in'])
+                done = wine.run('cmd', '/c', 'glyphrotator < answers.txt', folder=elsewhere)
+            expected = (case['out'].replace(b'\n', b'\r\n'),
+                        case['err'].replace(b'\n', b'\r\n'), case['status'][0])
+            got = (done.stdout, done.stderr, done.returncode)
+            return [] if got == expected else [f'expected {expected!r}', f'got      {got!r}']
+        return run
+
+    def step_pipe():
+        with tempfile.TemporaryDirectory() as elsewhere:
+            done = wine.run('cmd', '/c', 'echo 1 hello 3 | glyphrotator', folder=elsewhere)
+        expected = run_cases.value('MENU TEXT "khoor\\r\\n"', found['names'], 'the pipe case')
+        return [] if done.stdout == expected and done.returncode == 0 else \
+            [f'expected {expected!r}', f'got      {done.stdout!r}, status {done.returncode}']
+
+    def step_again():
+        return msiexec('msiexec', '/i', args.msi, '/qn') or \
+            installed(args.version, found['codes']['ProductCode'])
+
+    def step_downgrade():
+        # Windows Installer's 1603, a fatal error, of which Wine's exit status keeps a byte.
+        return msiexec('msiexec', '/i', older_msi, '/qn', status=1603 & 0xff) or \
+            installed(args.version, found['codes']['ProductCode'])
+
+    def step_uninstall():
+        line = msiexec_line(args, 'x', args.msi)
+        problems = msiexec('cmd', '/c', line, folder=os.path.dirname(os.path.abspath(args.msi)))
+        if os.path.exists(wine.drive('Program Files', 'glyphrotator')):
+            problems.append('C:\\Program Files\\glyphrotator is still there: '
+                            f"{sorted(tree(wine.drive('Program Files', 'glyphrotator')))}")
+        cached = os.listdir(wine.drive('windows', 'Installer')) \
+            if os.path.isdir(wine.drive('windows', 'Installer')) else []
+        if cached != found['cached']:
+            problems.append(f'C:\\windows\\Installer holds {cached}, not {found["cached"]}')
+        path = wine.value(ENVIRONMENT, 'PATH')
+        if path != found['path']:
+            problems.append(f"the system PATH is {path!r}, not {found['path']!r} as before")
+        if wine.value(UNINSTALL + '\\' + found['codes']['ProductCode'], 'DisplayName'):
+            problems.append('Apps and Features still lists glyphrotator')
+        with tempfile.TemporaryDirectory() as elsewhere:
+            done = wine.run('cmd', '/c', 'echo 1 hello 3 | glyphrotator', folder=elsewhere)
+        # 9009 is the Command Prompt's status for a command that it cannot find.
+        if done.returncode != 9009 & 0xff or done.stdout:
+            problems.append(f'a new Command Prompt does not miss glyphrotator: status '
+                            f'{done.returncode}, {done.stdout!r} {done.stderr!r}')
+        return problems
+
+    found['names'] = {'VERSION': args.version.encode()}
+    cases = {case['title']: case for case in run_cases.read_table(args.cases, found['names'])}
+    steps = [
+        ('the Property, Upgrade and Environment tables, and the order of the actions',
+         step_tables),
+        ('the installer holds the files of the ZIP, byte for byte', step_files),
+        ('the summary information has the time of the ZIP and a package code', step_summary),
+        (f'an installer of the lower version {older}, built from the same files',
+         step_build_older),
+        ('a new Wine prefix, with a system PATH', step_prefix),
+        (f'msiexec /i of {older} puts its files and its folder on the PATH',
+         step_install_older),
+        (f'msiexec /i of {args.version}, as README.txt has it, replaces {older}',
+         step_upgrade),
+        ('a new Command Prompt runs glyphrotator by its name: echo 1 hello 3 | glyphrotator',
+         step_pipe),
+        *((f'a new Command Prompt runs glyphrotator by its name: {title}', step_case(title))
+          for title in CASES),
+        (f'msiexec /i of {args.version} once more leaves one of it', step_again),
+        (f'{older} refuses to install over {args.version}', step_downgrade),
+        ('msiexec /x, as README.txt has it, leaves no file and no PATH entry',
+         step_uninstall),
+    ]
+    failed = 0
+    try:
+        for number, (title, step) in enumerate(steps, 1):
+            try:
+                problems = step()
+            except (OSError, ValueError, KeyError, subprocess.SubprocessError) as error:
+                problems = [f'{type(error).__name__}: {error}']
+                if isinstance(error, subprocess.CalledProcessError):
+                    problems.append(f'{error.stdout!r} {error.stderr!r}')
+            print(f"{'not ok' if problems else 'ok'} {number} - {title}")
+            for problem in problems:
+                print(f'  {problem}')
+            failed += bool(problems)
+    finally:
+        wine.stop()
+        scratch.cleanup()
+    print(f'{len(steps) - failed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
