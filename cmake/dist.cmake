@@ -1,5 +1,5 @@
 # cmake --workflow --preset dist: builds every release as its own workflow (the Debian
-# package; the Windows ZIP after its tests under Wine; the Linux tarballs for x86_64 and
+# package; the Windows ZIP and installer after their tests under Wine; the Linux tarballs for x86_64 and
 # 64-bit ARM after their tests, under QEMU for ARM), packs the tracked files of the last
 # commit into a source tarball, and leaves all of them with their SHA-256 sums in one folder,
 # build/dist/artifacts.
@@ -23,6 +23,7 @@ set(artifacts ${PROJECT_BINARY_DIR}/artifacts)
 set(release ${PROJECT_NAME}-${PROJECT_VERSION})
 set(packages ${PROJECT_SOURCE_DIR}/build/release/${PROJECT_NAME}_${PROJECT_VERSION}_*.deb
 	${PROJECT_SOURCE_DIR}/build/windows/${release}-win32.zip
+	${PROJECT_SOURCE_DIR}/build/windows/${release}-win32.msi
 	${PROJECT_SOURCE_DIR}/build/linux-x86_64/${release}-linux-x86_64.tar.gz
 	${PROJECT_SOURCE_DIR}/build/linux-aarch64/${release}-linux-aarch64.tar.gz)
 set(source_tarball ${artifacts}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)

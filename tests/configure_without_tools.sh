@@ -2,7 +2,8 @@
 # Configures the project as on a machine that lacks some tools, and requires that configuring
 # asks only for what it builds: without strace, groff and man the tests that need them are
 # skipped, with the reason, in CTest's summary; without GoogleTest or Python configuring
-# stops and names the package; the Windows build with its tests off needs no Wine; the 64-bit
+# stops and names the package; the Windows build with its tests off needs no Wine, but
+# without wixl, which builds its installer, it stops and names the packages; the 64-bit
 # ARM build names the cross compiler it lacks, and skips its tests without QEMU.
 #
 # The tools are hidden in a mount namespace of this script's own, so it needs root.
@@ -40,6 +41,11 @@ check $? "without Python configuring the tests stops and names the package"
 without wine "cd '$source' && cmake --preset windows -B '$work/windows' -DBUILD_TESTING=OFF" \
 	>"$work/log" 2>&1
 check $? "the Windows build with its tests off configures without Wine"
+
+without wixl "cd '$source' && cmake --preset windows -B '$work/no-wixl' -DBUILD_TESTING=OFF" \
+	>"$work/log" 2>&1
+[ $? != 0 ] && grep -q 'packages wixl and msitools' "$work/log"
+check $? "the Windows build stops without wixl and names the packages"
 
 without wine "cd '$source' && cmake --preset windows -B '$work/windows-tests'" \
 	>"$work/log" 2>&1

@@ -43,7 +43,8 @@ echo "the artifacts of the first build:"
 cat "$artifacts/SHA256SUMS"
 failed=0
 for built in "$tree"/build/release/*.deb "$tree"/build/windows/*.zip \
-	"$tree"/build/linux-*/*.tar.gz "$work"/theirs/build/release/*.deb; do
+	"$tree"/build/windows/*.msi "$tree"/build/linux-*/*.tar.gz \
+	"$work"/theirs/build/release/*.deb; do
 	name=$(basename "$built")
 	if grep -qx "$(sha256sum "$built" | cut -d' ' -f1)  $name" "$artifacts/SHA256SUMS"; then
 		echo "ok - $name is the same, bit for bit (${built#$work/})"
