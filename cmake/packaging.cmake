@@ -138,6 +138,7 @@ if(archive)
 			"-D ARGUMENTS=--version$<SEMICOLON>${PROJECT_VERSION}$<SEMICOLON>${arguments}"
 			-P ${PROJECT_SOURCE_DIR}/cmake/pack.cmake)
 	endif()
+	list(JOIN packed " and " packing)
 	add_custom_target(package_archive ALL
 		COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
 		COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR}
@@ -146,7 +147,7 @@ if(archive)
 			-P ${PROJECT_SOURCE_DIR}/cmake/pack.cmake
 		${pack_installer}
 		BYPRODUCTS ${packed}
-		COMMENT "Packing ${packed}" VERBATIM)
+		COMMENT "Packing ${packing}" VERBATIM)
 	add_dependencies(package_archive glyphrotator)
 else()
 	add_custom_target(deb
