@@ -24,16 +24,16 @@ most (measured by /usr/bin/time, from the package time, where it is installed): 
 looks into a pipe through a copy, and into a socket with a peek, a block at a time, and uses
 no more memory for more input.
 """
-import contextlib
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'lib'))
+import harness  # noqa: E402
 
 WORD = (b'abcdefghijklmnopqrstuvwxyz' * 10)[:254]
 ENVIRONMENT = {'LANG': 'C.UTF-8'}
@@ -51,18 +51,12 @@ SOCKET_GOAL = 3.0
 TRIES = 5
 
 
-def instructions(command, stdin, source, folder):
+def instructions(command, stdin, source):
     """Callgrind's count for one run of command, with stdin given from a file or a pipe."""
-    with contextlib.ExitStack() as files:
-        given = {'input': stdin}
-        if source == 'file':
-            path = os.path.join(folder, 'input')
-            with open(path, 'wb') as f:
-                f.write(stdin)
-            given = {'stdin': files.enter_context(open(path, 'rb'))}
+    with harness.given(source, stdin) as (fd, _):
         run = subprocess.run(['valgrind', '--tool=callgrind', '--callgrind-out-file=/dev/null']
-                             + command, env=ENVIRONMENT, capture_output=True, check=True,
-                             **given)
+                             + command, env=ENVIRONMENT, stdin=fd, capture_output=True,
+                             check=True)
     found = re.search(rb'Collected : (\d+)', run.stderr)
     if not found:
         sys.exit('instructions: callgrind gave no count for ' + ' '.join(command))
@@ -73,23 +67,11 @@ def long_run(command, source):
     """Runs command on a word after BLANKS blanks, from a pipe or a socket that a thread
     fills; returns the seconds it took and what it wrote to standard error."""
     data = b'1 ' + b' ' * BLANKS + WORD + b' 7\n'
-    if source == 'pipe':
-        theirs, ours = os.pipe()
-    else:
-        theirs, ours = (end.detach() for end in socket.socketpair())
-
-    def fill():
-        with open(ours, 'wb') as writer:
-            writer.write(data)
-
-    filler = threading.Thread(target=fill)
-    start = time.perf_counter()
-    filler.start()
-    run = subprocess.run(command, stdin=theirs, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, check=True)
-    seconds = time.perf_counter() - start
-    os.close(theirs)
-    filler.join()
+    with harness.given(source, data) as (fd, _):
+        start = time.perf_counter()
+        run = subprocess.run(command, stdin=fd, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, check=True)
+        seconds = time.perf_counter() - start
     return seconds, run.stderr
 
 
@@ -156,7 +138,7 @@ def main():
                 'tr a-z h-za-g': ([shutil.which('tr'), 'a-z', 'h-za-g'], WORD),
                 'static glyphrotator': ([static], encrypt),
                 'empty static main': ([empty_static], b'')}
-        counts = {name: {source: instructions(command, stdin, source, folder)
+        counts = {name: {source: instructions(command, stdin, source)
                          for source in SOURCES}
                   for name, (command, stdin) in runs.items()}
         sizes = {name: stripped_size(path, folder)

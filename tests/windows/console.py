@@ -20,8 +20,12 @@ import sys
 import tempfile
 import time
 
-MENU = 'option( 1: encrypt / 2: decrypt / 3: version ):'
-TEXT = 'Text and Key(text key):'
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
+
+# The prompts as the screen shows them: the blank at their end is no character there.
+MENU = harness.MENU.decode().rstrip()
+TEXT = harness.TEXT.decode().rstrip()
 WAIT = 30
 # Wide and tall enough that no scene scrolls. The console wraps a longer line itself.
 COLUMNS, LINES = 200, 60
@@ -105,8 +109,7 @@ def run(console, steps):
 def scenes(version):
     """Each scene: its title, its steps, and the screen that it ends with after the line
     that started glyphrotator, without the prompts of cmd and the status, which are added."""
-    screen = ['', 'glyphrotator', '============', '',
-              f'glyphrotator {version} was written on 2026-12-22 by the glyphrotator authors.']
+    screen = harness.screen(version).decode().split('\n')[:-1]
     word = 'a' * 255
     return (
         ('each prompt is on the screen before the program waits',

@@ -25,10 +25,11 @@ import tempfile
 import time
 import zipfile
 
-# The table's reader, from the folder above, which must gain no compiled copy of it.
+# The tests' own modules, which must leave no compiled copy of them in the sources.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import run_cases  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
+from case_table import read_table  # noqa: E402
 
 ENVIRONMENT = r'HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 UNINSTALL = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -332,7 +333,7 @@ def main():
     def step_pipe():
         with tempfile.TemporaryDirectory() as elsewhere:
             done = wine.run('cmd', '/c', 'echo 1 hello 3 | glyphrotator', folder=elsewhere)
-        expected = run_cases.value('MENU TEXT "khoor\\r\\n"', found['names'], 'the pipe case')
+        expected = harness.MENU + harness.TEXT + b'khoor\r\n'
         return [] if done.stdout == expected and done.returncode == 0 else \
             [f'expected {expected!r}', f'got      {done.stdout!r}, status {done.returncode}']
 
@@ -368,8 +369,7 @@ def main():
                             f'{done.returncode}, {done.stdout!r} {done.stderr!r}')
         return problems
 
-    found['names'] = {'VERSION': args.version.encode()}
-    cases = {case['title']: case for case in run_cases.read_table(args.cases, found['names'])}
+    cases = {case['title']: case for case in read_table(args.cases, args.version)}
     steps = [
         ('the Property, Upgrade and Environment tables, and the order of the actions',
          step_tables),

@@ -12,16 +12,16 @@ import subprocess
 import sys
 import tempfile
 
-MENU = b'option( 1: encrypt / 2: decrypt / 3: version ): '
-TEXT = b'Text and Key(text key): '
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
+from harness import MENU, TEXT  # noqa: E402
 
 
 def examples(version):
     """Each example: what is typed, the file answers.txt beside it (or none), what the
     window shows of standard output, and the exit status of the Command Prompt, which is
     the ERRORLEVEL that the last program left."""
-    screen = (b'\r\nglyphrotator\r\n============\r\n\r\nglyphrotator ' + version.encode() +
-              b' was written on 2026-12-22 by the glyphrotator authors.\r\n')
+    screen = harness.screen(version).replace(b'\n', b'\r\n')
     return (
         ('echo 1 hello 3 | glyphrotator', None, MENU + TEXT + b'khoor\r\n', 0),
         ('glyphrotator < answers.txt', b'2 Khoor 3\r\n', MENU + TEXT + b'Hello\r\n', 0),

@@ -9,9 +9,7 @@ Usage: unusual_inputs.py [--emulator CMD] [--strace PATH] PROGRAM
 Without strace, the checks with another reader are skipped: strace stops the program just
 after its look into the input, so that the other reader takes from it at a known moment.
 """
-import argparse
 import os
-import shlex
 import signal
 import socket
 import subprocess
@@ -19,17 +17,11 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
+from harness import CHANGED, MENU, SCREEN_START, TEXT, WAIT, channel, rest_of, run  # noqa: E402
+
 SO_PEEK_OFF = 42
-MENU = b'option( 1: encrypt / 2: decrypt / 3: version ): '
-TEXT = b'Text and Key(text key): '
-WAIT = 60
-
-
-def channel(kind):
-    """A pipe or a stream socket: the end that the program reads, and the one to write to."""
-    if kind == 'pipe':
-        return os.pipe()
-    return tuple(end.detach() for end in socket.socketpair())
 
 
 def empty(kind):
@@ -39,43 +31,17 @@ def empty(kind):
     return reader, writer
 
 
-def run(command, stdin):
-    done = subprocess.run(command, stdin=stdin, capture_output=True, timeout=WAIT)
-    return done.returncode, done.stdout, done.stderr
-
-
-def rest_of(fd):
-    """What is left, packet by packet or message by message."""
-    left = []
-    while True:
-        part = os.read(fd, 65536)
-        if not part:
-            return left
-        left.append(part)
-
-
 def packets_of_a_pipe(command):
-    reader, writer = os.pipe2(os.O_DIRECT)
-    for part in (b'1' + b' ' * 2999, b' ' * 2000 + b'abc 3\n' + b'x' * 994, b'NEXT\n'):
-        os.write(writer, part)
-    os.close(writer)
+    reader = harness.packets(b'1' + b' ' * 2999, b' ' * 2000 + b'abc 3\n' + b'x' * 994,
+                             b'NEXT\n')
     got = run(command, reader) + (rest_of(reader),)
     os.close(reader)
     # The word stands 5,000 bytes in: across the packets, and past the first block.
     return got, (0, MENU + TEXT + b'def\n', b'', [b'\n' + b'x' * 994, b'NEXT\n'])
 
 
-def messages(*parts):
-    """A socket of messages that holds the parts, one message each, with no more to come."""
-    ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
-    for part in parts:
-        theirs.send(part)
-    theirs.close()
-    return ours
-
-
 def run_on_messages(command, *parts):
-    with messages(*parts) as ours:
+    with harness.messages(*parts) as ours:
         return run(command, ours.fileno()) + (rest_of(ours.fileno()),)
 
 
@@ -94,11 +60,10 @@ def messages_are_one_stream(command):
 
 def an_empty_message(command):
     # A read that hands over nothing is the end of input.
-    screen_start = b'\nglyphrotator\n============\n'
     got = run_on_messages(command, b'', b'1 abc 3\n')
     status, out, err, left = got
-    return ((status, out[:len(MENU + screen_start)], err, left),
-            (0, MENU + screen_start, b'', [b'1 abc 3\n']))
+    return ((status, out[:len(MENU + SCREEN_START)], err, left),
+            (0, MENU + SCREEN_START, b'', [b'1 abc 3\n']))
 
 
 def a_message_of(size):
@@ -189,8 +154,7 @@ def other_readers(strace, looks):
     that takes bytes while the program writes its second prompt, after it has taken its menu
     answer: the bytes that the program then takes are not those it saw, even where it took
     the whole of what it saw and looks at no byte after it."""
-    changed = b'glyphrotator: standard input changed while it was read: it holds other bytes ' \
-        b'than it showed\n'
+    changed = CHANGED + b'it holds other bytes than it showed\n'
     checks = {}
     for kind, (look, after_menu) in looks.items():
         checks[f'another reader of the same {kind} is noticed'] = another_reader(
@@ -229,13 +193,12 @@ def stopped(traced, log):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--emulator', default='', help='command that runs the program')
+    parser = harness.parser(__doc__)
     parser.add_argument('--strace', help='the strace that stops the program for the other '
                         'reader; without it, those checks are skipped')
     parser.add_argument('program')
     args = parser.parse_args()
-    command = shlex.split(args.emulator) + [args.program]
+    command = harness.command(args.emulator, args.program)
 
     checks = {
         'a pipe of packets loses no byte before the last answer': packets_of_a_pipe,

@@ -11,15 +11,12 @@ own); then each of them fails with EIO and with ENOMEM, and is interrupted by a 
 (EINTR), one at a time. A failed call must be reported with its own reason; a call that can
 wait and is interrupted must be made again, so that the run is the one without the fault.
 """
-import argparse
 import os
 import re
-import shlex
-import socket
-import subprocess
 import sys
-import tempfile
-import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
 
 INPUTS = (
     b'1 abc 3\nNEXT\n',
@@ -29,7 +26,6 @@ INPUTS = (
     b'1 abc\n',
     b'1' + b' ' * 4093 + b'abcdef 3\nNEXT\n',
 )
-KINDS = ('file', 'pipe', 'socket')
 CALLS = ('newfstatat', 'read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe2', 'fcntl', 'tee',
          'splice', 'recvfrom', 'close')
 FAULTS = ('error=EIO', 'error=ENOMEM', 'error=EINTR')
@@ -38,73 +34,16 @@ WAITING = ('read', 'write', 'tee', 'splice', 'recvfrom')
 # What the diagnostic of a failed call must end with: the reason that the call gave, not one
 # that a later call left in errno.
 REASONS = {'error=EIO': b'Input/output error', 'error=ENOMEM': b'Cannot allocate memory'}
-WAIT = 60
-
-
-def run(command, data, kind):
-    """Runs command with data as standard input of the given kind; returns the status,
-    standard output, standard error and what is left of the input."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        if kind == 'file':
-            with tempfile.TemporaryFile() as f:
-                f.write(data)
-                f.seek(0)
-                status = subprocess.run(command, stdin=f, stdout=out, stderr=err,
-                                        timeout=WAIT).returncode
-                rest = f.read()
-        else:
-            if kind == 'pipe':
-                theirs, ours = os.pipe()
-            else:
-                program_side, writer = socket.socketpair()
-                theirs, ours = program_side.detach(), writer.detach()
-            filler = threading.Thread(target=fill, args=(ours, data, kind))
-            filler.start()
-            status = subprocess.run(command, stdin=theirs, stdout=out, stderr=err,
-                                    timeout=WAIT).returncode
-            filler.join()
-            rest = drain(theirs)
-        out.seek(0)
-        err.seek(0)
-        return status, out.read(), err.read(), rest
-
-
-def fill(fd, data, kind):
-    with open(fd, 'wb') as writer:
-        writer.write(data)
-        writer.flush()
-        if kind == 'socket':
-            socket.socket(fileno=os.dup(fd)).shutdown(socket.SHUT_WR)
-
-
-def drain(fd):
-    with open(fd, 'rb') as reader:
-        return reader.read()
 
 
 def calls_of_the_program(strace, command, data, kind):
-    """The calls of a run without faults from its first look at standard input on: each as
-    its name, its count among the calls of that name, and the line strace shows."""
-    with tempfile.TemporaryDirectory() as folder:
-        log = os.path.join(folder, 'trace')
-        run([strace, '-qq', '-o', log, '-e', 'trace=' + ','.join(CALLS)] + command, data, kind)
-        with open(log, encoding='utf-8', errors='replace') as trace:
-            lines = trace.read().splitlines()
-    counts = {}
-    found = []
-    started = False
-    for line in lines:
-        name = re.match(r'(\w+)\(', line)
-        if not name:
-            continue
-        name = name.group(1)
-        counts[name] = counts.get(name, 0) + 1
-        started = started or line.startswith('newfstatat(0, ""')
-        if started:
-            found.append((name, counts[name], line))
-    if not found:
+    """The calls of a run without faults from its first look at standard input on: those of
+    the loader before it are not the program's own."""
+    calls = harness.trace(strace, command, kind, data, CALLS)
+    first = [i for i, (_, _, line) in enumerate(calls) if line.startswith('newfstatat(0, ""')]
+    if not first:
         raise AssertionError('the traced run never looked at its standard input')
-    return found
+    return calls[first[0]:]
 
 
 def problems_of(faulted, clean, name, call_line, fault):
@@ -130,24 +69,20 @@ def problems_of(faulted, clean, name, call_line, fault):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--emulator', default='', help='command that runs the program')
+    parser = harness.parser(__doc__)
     parser.add_argument('strace')
     parser.add_argument('program')
     args = parser.parse_args()
-    strace = args.strace
-    program = shlex.split(args.emulator) + [args.program]
-    environment = dict(os.environ, ASAN_OPTIONS='detect_leaks=0')
-    os.environ.update(environment)
+    program = harness.command(args.emulator, args.program)
+    os.environ['ASAN_OPTIONS'] = 'detect_leaks=0'
     checked = failed = 0
     for data in INPUTS:
-        for kind in KINDS:
-            clean = run(program, data, kind)
-            for name, nth, line in calls_of_the_program(strace, program, data, kind):
+        for kind in harness.KINDS:
+            clean = harness.run_on(program, kind, data)
+            for name, nth, line in calls_of_the_program(args.strace, program, data, kind):
                 for fault in FAULTS:
-                    command = [strace, '-qq', '-o', '/dev/null', '-e', f'trace={name}',
-                               '-e', f'inject={name}:{fault}:when={nth}'] + program
-                    faulted = run(command, data, kind)
+                    command = harness.injecting(args.strace, name, nth, fault, program)
+                    faulted = harness.run_on(command, kind, data)
                     checked += 1
                     problem = problems_of(faulted, clean, name, line, fault)
                     if problem:

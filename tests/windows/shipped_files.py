@@ -9,6 +9,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
+
 # IMAGE_DLLCHARACTERISTICS_: DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE.
 DLL_CHARACTERISTICS = {0x0040: 'DYNAMIC_BASE', 0x0100: 'NX_COMPAT',
                        0x8000: 'TERMINAL_SERVER_AWARE'}
@@ -158,19 +161,7 @@ def main():
             lambda: check_text(os.path.join(args.folder, 'LICENSE.txt'),
                                os.path.join(args.sources, 'LICENSE'), args.version),
     }
-    failed = 0
-    for number, (title, check) in enumerate(checks.items(), 1):
-        try:
-            problems = check()
-        except (OSError, ValueError, struct.error) as error:
-            problems = [str(error)]
-        print(f"{'not ok' if problems else 'ok'} {number} - {title}")
-        for problem in problems:
-            print(f'  {problem}')
-        failed += bool(problems)
-    print(f'{len(checks) - failed} passed, {failed} failed')
-    return 1 if failed else 0
-
+    return harness.results(list(checks.items()), (ValueError, struct.error))
 
 if __name__ == '__main__':
     sys.exit(main())

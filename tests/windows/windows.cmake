@@ -11,7 +11,7 @@ set(wine_environment
 	WINEDEBUG=-all
 	WINEDLLOVERRIDES=mscoree,mshtml=)
 add_test(NAME wine_start
-	COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/wine_start.sh ${WINESERVER} ${WINEBOOT})
+	COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine_start.sh ${WINESERVER} ${WINEBOOT})
 add_test(NAME wine_stop COMMAND ${WINESERVER} -k)
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
@@ -20,25 +20,23 @@ set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/unpacked/${GLYPHROTATOR_PACKAGE})
 set(shipped ${unpacked}/glyphrotator.exe)
 add_test(NAME unpack
 	COMMAND ${CMAKE_COMMAND} -D ARCHIVE=${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip
-		-D INTO=${CMAKE_CURRENT_BINARY_DIR}/unpacked -P ${CMAKE_CURRENT_SOURCE_DIR}/unpack.cmake)
+		-D INTO=${CMAKE_CURRENT_BINARY_DIR}/unpacked -P ${CMAKE_CURRENT_SOURCE_DIR}/release/unpack.cmake)
 set_tests_properties(unpack PROPERTIES FIXTURES_SETUP shipped)
 
-add_test(NAME dialogue
-	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/run_cases.py
-		--emulator=${WINE} --line-end=${line_end} --system=${CMAKE_SYSTEM_NAME}
-		--define VERSION=${PROJECT_VERSION} ${CMAKE_CURRENT_SOURCE_DIR}/dialogue.cases
-		${shipped})
-add_test(NAME pipe_session
-	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/pipe_session.py
-		--emulator=${WINE} --line-end=${line_end} ${shipped})
+add_dialogue_cases(${shipped} --emulator=${WINE} --line-end=${line_end}
+	--system=${CMAKE_SYSTEM_NAME})
+# Wine gives the program a console of its own on a terminal: windows/console.py tests it.
+add_test(NAME sessions
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/input/sessions.py
+		--emulator=${WINE} --line-end=${line_end} --pipes-only ${shipped})
 add_test(NAME command_prompt
-	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/command_prompt.py ${WINE}
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/command_prompt.py ${WINE}
 		${unpacked} ${PROJECT_VERSION})
 # A person at the console: Wine gives the program a real console in a terminal of tmux's.
 find_program(TMUX tmux)
 if(TMUX)
 	add_test(NAME console
-		COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.py ${WINE}
+		COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/console.py ${WINE}
 			${TMUX} ${unpacked} ${PROJECT_VERSION})
 	set_tests_properties(console PROPERTIES ENVIRONMENT "${wine_environment}"
 		FIXTURES_REQUIRED "wine;shipped")
@@ -46,13 +44,13 @@ else()
 	skip_test(console "tmux is not installed")
 endif()
 add_test(NAME shipped_files
-	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/shipped_files.py
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/shipped_files.py
 		--version=${PROJECT_VERSION} --sources=${PROJECT_SOURCE_DIR} ${unpacked})
 
-set_tests_properties(wine_start wine_stop cipher_test dialogue pipe_session command_prompt
+set_tests_properties(wine_start wine_stop cipher_test ${dialogue_cases} sessions command_prompt
 	PROPERTIES ENVIRONMENT "${wine_environment}")
 set_tests_properties(cipher_test PROPERTIES FIXTURES_REQUIRED wine)
-set_tests_properties(dialogue pipe_session command_prompt
+set_tests_properties(${dialogue_cases} sessions command_prompt
 	PROPERTIES FIXTURES_REQUIRED "wine;shipped")
 set_tests_properties(shipped_files PROPERTIES FIXTURES_REQUIRED shipped)
 
@@ -69,12 +67,12 @@ foreach(tool msiinfo msidump msiextract)
 	endif()
 endforeach()
 add_test(NAME installer
-	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.py
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/installer.py
 		--wine ${WINE} --wineserver ${WINESERVER} --wineboot ${WINEBOOT}
 		--msiinfo ${MSIINFO} --msidump ${MSIDUMP} --msiextract ${MSIEXTRACT}
 		--version ${PROJECT_VERSION} --publisher ${CPACK_PACKAGE_VENDOR}
 		--prefix ${CMAKE_CURRENT_BINARY_DIR}/installer-prefix
-		--cases ${CMAKE_CURRENT_SOURCE_DIR}/dialogue.cases
+		--cases ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/dialogue.cases
 		${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.msi
 		${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip ${unpacked}
 		-- ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/installer.py

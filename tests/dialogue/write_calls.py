@@ -4,31 +4,30 @@ for the result line, so an encrypt run makes three, not one for each character.
 
 Usage: write_calls.py [--emulator CMD] STRACE PROGRAM
 """
-import argparse
 import os
-import shlex
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
 
 WORD = b'z' * 254
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--emulator', default='', help='command that runs the program')
+    parser = harness.parser(__doc__)
     parser.add_argument('strace')
     parser.add_argument('program')
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, 'trace')
         run = subprocess.run([args.strace, '-f', '-qq', '-e', 'trace=write', '-o', log]
-                             + shlex.split(args.emulator) + [args.program],
+                             + harness.command(args.emulator, args.program),
                              input=b'1 ' + WORD + b' 1\n', capture_output=True, timeout=60)
         with open(log, encoding='utf-8', errors='replace') as trace:
             writes = [line for line in trace if 'write(' in line]
-    expected = (b'option( 1: encrypt / 2: decrypt / 3: version ): Text and Key(text key): '
-                + b'a' * 254 + b'\n')
+    expected = harness.MENU + harness.TEXT + b'a' * 254 + b'\n'
     if run.returncode != 0 or run.stdout != expected or run.stderr:
         print(f'the traced run went wrong: status {run.returncode}, stderr {run.stderr!r}')
         print('0 passed, 1 failed')

@@ -7,7 +7,7 @@ set(page ${unpacked}/glyphrotator.1)
 set(tarball ${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.tar.gz)
 add_test(NAME unpack
 	COMMAND ${CMAKE_COMMAND} -D ARCHIVE=${tarball} -D INTO=${CMAKE_CURRENT_BINARY_DIR}/unpacked
-		-P ${CMAKE_CURRENT_SOURCE_DIR}/unpack.cmake)
+		-P ${CMAKE_CURRENT_LIST_DIR}/unpack.cmake)
 set_tests_properties(unpack PROPERTIES FIXTURES_SETUP shipped)
 
 # Under an emulator, strace would see the emulator's files as well as the program's.
@@ -20,7 +20,7 @@ elseif(STRACE)
 	set(run_shipped --strace=${STRACE})
 endif()
 add_test(NAME tarball
-	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/linux_tarball.py
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/linux_tarball.py
 		--version=${PROJECT_VERSION} --architecture=${CMAKE_SYSTEM_PROCESSOR}
 		--kernel=${GLYPHROTATOR_OLDEST_KERNEL} --readelf=${CMAKE_READELF}
 		--objdump=${CMAKE_OBJDUMP}

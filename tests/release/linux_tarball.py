@@ -15,15 +15,16 @@ given, runs the program of another architecture, and without one such a program 
 import argparse
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import sys
 import tarfile
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
+
 MACHINES = {'x86_64': 'Advanced Micro Devices X86-64', 'aarch64': 'AArch64'}
-MENU = b'option( 1: encrypt / 2: decrypt / 3: version ): '
 FILES = ('LICENSE', 'README', 'glyphrotator', 'glyphrotator.1')
 
 
@@ -140,10 +141,10 @@ def check_installed(args, prefix, environment):
     environment = dict(environment, PATH=os.path.join(prefix, 'bin') + ':/usr/bin:/bin')
     environment.pop('MANPATH', None)
     if not args.cannot_run:
-        run = subprocess.run(shlex.split(args.emulator) +
-                             [shutil.which('glyphrotator', path=environment['PATH'])],
+        run = subprocess.run(harness.command(args.emulator,
+                                             shutil.which('glyphrotator', path=environment['PATH'])),
                              input=b'3\n', capture_output=True, env=environment)
-        if not run.stdout.startswith(MENU) or run.returncode != 0:
+        if not run.stdout.startswith(harness.MENU) or run.returncode != 0:
             problems.append(f'the program installed by the README gives {run!r}')
     if shutil.which('man'):
         page = subprocess.run(['man', '-w', 'glyphrotator'], capture_output=True, text=True,

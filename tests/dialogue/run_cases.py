@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Runs glyphrotator on the cases of a case table and compares its bytes exactly: standard
+output, standard error, the exit status, and what is left of the input.
+
+Usage: run_cases.py [--emulator CMD] [--line-end lf|crlf] [--system NAME] [--strace PATH]
+                    [--version X.Y.Z] [--list | --case N] TABLE PROGRAM
+
+The table's form is told in tests/lib/case_table.py. Every case runs unless --case names one
+by its number; --list prints the number and the title of each, a line for each case, and
+runs nothing. The program's line end is LF unless --line-end crlf is given; the expected
+output is then written with CR LF, and the input is sent as it stands. A case that is not
+for this system, or that needs strace where there is none, is skipped: where it is the only
+case run, the exit status is 77.
+"""
+import contextlib
+import fcntl
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
+from case_table import CALLS, TableError, read_table  # noqa: E402
+
+PAGE = 4096
+SKIPPED = 77
+
+
+@contextlib.contextmanager
+def fixed_input(path):
+    if path == 'closed':
+        yield None, None
+        return
+    # os.open, since a folder is a fine standard input that cannot be read.
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        yield fd, None
+    finally:
+        os.close(fd)
+
+
+def contents(f):
+    f.seek(0)
+    return f.read()
+
+
+def close_when_full(reader, size, stop):
+    """Closes the reader once the pipe holds size bytes, or when told to stop."""
+    while not stop.wait(0.001):
+        held = struct.unpack('i', fcntl.ioctl(reader, termios.FIONREAD, b'\0' * 4))[0]
+        if held >= size:
+            break
+    os.close(reader)
+
+
+@contextlib.contextmanager
+def closing_reader(takes):
+    """A pipe whose reader takes takes bytes and then closes it. The pipe is made one page
+    large and filled but for those bytes, so that the program waits in its next write until
+    the reader has gone."""
+    reader, writer = os.pipe()
+    size = fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, PAGE)
+    os.write(writer, b'.' * (size - takes))
+    stop = threading.Event()
+    closer = threading.Thread(target=close_when_full, args=(reader, size, stop))
+    closer.start()
+    try:
+        with open(writer, 'wb') as w:
+            yield w, lambda: b''
+    finally:
+        stop.set()
+        closer.join()
+
+
+@contextlib.contextmanager
+def output(where):
+    """Standard output and what was written to it: a file of the driver's own, a named
+    file, a pipe that nobody reads, or one whose reader goes away."""
+    closes = re.fullmatch(r'closes after (\d+)', where or '')
+    if where == 'closed':
+        reader, writer = os.pipe()
+        os.close(reader)
+        with open(writer, 'wb') as w:
+            yield w, lambda: b''
+    elif closes:
+        with closing_reader(int(closes.group(1))) as stream:
+            yield stream
+    elif where:
+        with open(where, 'wb') as w:
+            yield w, lambda: b''
+    else:
+        with tempfile.TemporaryFile() as f:
+            yield f, lambda: contents(f)
+
+
+def standard_call(line):
+    return re.match(rf"(\d+ )?({'|'.join(CALLS)})\([012],", line)
+
+
+def fault_command(strace, command, fault_spec, stdin_bytes, environment):
+    """Finds the strace count of the call that the fault names, from a trace of an
+    unfaulted run, and returns the command that injects the fault into it."""
+    kind, call, nth, how = fault_spec
+    calls = harness.trace(strace, command, kind, stdin_bytes, (call,), env=environment)
+    standard = [count for _, count, line in calls if standard_call(line)]
+    if len(standard) < nth:
+        raise TableError(f'the run makes only {len(standard)} {call} calls on a standard stream')
+    return harness.injecting(strace, call, standard[nth - 1], how, command)
+
+
+def run(case, command, stdin, bytewise, line_end, environment, strace):
+    """Runs the case once with the given kind of input; returns what differs."""
+    expected_out = case['out'].replace(b'\n', line_end)
+    expected_err = case['err'].replace(b'\n', line_end)
+    if case['stdin']:
+        source = fixed_input(case['stdin'])
+        expected_rest = None
+    else:
+        source = harness.given(stdin, case['in'], int(case['offset'] or 0))
+        expected_rest = case['rest'] if 'rest' in case else None
+        if bytewise:
+            expected_rest = case.get('byte-rest', (expected_rest or b'')[1:])
+    if case.get('fault'):
+        # A program built with AddressSanitizer cannot look for leaks under strace.
+        environment = dict(environment, ASAN_OPTIONS='detect_leaks=0')
+        command = fault_command(strace, command, case['fault'], case['in'], environment)
+    statuses = []
+    with contextlib.ExitStack() as streams:
+        fd, rest = streams.enter_context(source)
+        out, written = streams.enter_context(output(case['stdout']))
+        err = streams.enter_context(tempfile.TemporaryFile())
+        for _ in case['status']:
+            given = {'stdin': fd} if fd is not None else {'preexec_fn': lambda: os.close(0)}
+            done = subprocess.run(command, stdout=out, stderr=err, env=environment,
+                                  timeout=harness.WAIT, **given)
+            statuses.append(done.returncode)
+        left = rest() if rest else None
+        got_out = written()
+        got_err = contents(err)
+    if case['stdout']:
+        expected_out = b''
+    problems = []
+    for what, want, have in (('standard output', expected_out, got_out),
+                             ('standard error', expected_err, got_err),
+                             (f'rest of the input from a {stdin}', expected_rest, left)):
+        if want != have:
+            problems.append(f'  {what}:\n    expected {want!r}\n    got      {have!r}')
+    if statuses != case['status']:
+        problems.append(f"  exit status: expected {case['status']}, got {statuses}")
+    return problems
+
+
+def kinds_of_input(case, system):
+    """The kinds of input a case runs from, each with whether the program reads it a byte at
+    a time, as it reads a pipe on Windows, where it cannot look into a pipe."""
+    if case['stdin']:
+        return [(case['stdin'], False)]
+    kinds = ['file', 'pipe', 'socket']
+    if case.get('fault'):
+        kinds = [case['fault'][0]]
+    elif case['offset']:
+        kinds = ['file']
+    if system != 'Linux' and 'socket' in kinds:
+        kinds.remove('socket')
+    return [(kind, kind == 'pipe' and system == 'Windows') for kind in kinds]
+
+
+def skipped_because(case, args):
+    """Why the case does not run here, or None where it does."""
+    wanted = case['system'] or ('Linux' if case.get('fault') else None)
+    if wanted and wanted != args.system:
+        return f'for {wanted} only'
+    if case.get('fault') and not args.strace:
+        return 'strace is not installed'
+    return None
+
+
+def main():
+    parser = harness.parser(__doc__)
+    parser.add_argument('--line-end', choices=('lf', 'crlf'), default='lf')
+    parser.add_argument('--system', default='', help='the system the program is built for')
+    parser.add_argument('--strace', help='the strace that injects faults; without it, the cases '
+                        'with a fault are skipped')
+    parser.add_argument('--version', default='', help='the version that the screen names')
+    parser.add_argument('--list', action='store_true', help='list the cases, run none')
+    parser.add_argument('--case', type=int, help='run only the case of this number')
+    parser.add_argument('table')
+    parser.add_argument('program')
+    args = parser.parse_args()
+
+    try:
+        cases = read_table(args.table, args.version)
+    except (OSError, TableError, ValueError) as error:
+        print(f'run_cases: {error}', file=sys.stderr)
+        return 2
+    if not cases:
+        print(f'run_cases: {args.table} holds no case', file=sys.stderr)
+        return 2
+    if args.list:
+        for number, case in enumerate(cases, 1):
+            print(number, case['title'])
+        return 0
+    numbered = list(enumerate(cases, 1))
+    if args.case is not None:
+        if not 1 <= args.case <= len(cases):
+            print(f'run_cases: {args.table} has no case {args.case}', file=sys.stderr)
+            return 2
+        numbered = [numbered[args.case - 1]]
+
+    command = harness.command(args.emulator, args.program)
+    line_end = b'\r\n' if args.line_end == 'crlf' else b'\n'
+    environment = dict(os.environ)
+    failed = skipped = 0
+    for number, case in numbered:
+        reason = skipped_because(case, args)
+        if reason:
+            skipped += 1
+            print(f"ok {number} - {case['title']} # skipped: {reason}")
+            continue
+        problems = []
+        for stdin, bytewise in kinds_of_input(case, args.system):
+            try:
+                problems += run(case, command, stdin, bytewise, line_end, environment,
+                                args.strace)
+            except (TableError, subprocess.TimeoutExpired) as error:
+                problems.append(f'  from a {stdin}: {error}')
+        print(f"{'not ok' if problems else 'ok'} {number} - {case['title']}")
+        if problems:
+            failed += 1
+            print(f"  ({case['where']})")
+            print('\n'.join(problems))
+    print(f'{len(numbered) - failed - skipped} passed, {failed} failed, {skipped} skipped')
+    if failed:
+        return 1
+    return SKIPPED if skipped == len(numbered) and args.case is not None else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
