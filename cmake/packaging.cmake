@@ -2,20 +2,25 @@
 # cpack makes; in the Windows build the ZIP and the installer, and in a static Linux build
 # the tarball, which cmake/archive.py and cmake/installer.py pack with every build.
 find_package(Git QUIET)
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 set(CPACK_PACKAGE_NAME glyphrotator)
 if(WIN32)
-	# A Windows user unpacks the program beside a README written for Windows and the licence,
-	# both in text with CR LF line ends.
+	# A Windows user unpacks the program beside a README written for Windows, the licence and
+	# the notices of the run-time code that the program holds, all in text with CR LF line
+	# ends.
 	configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
 	configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 	install(TARGETS glyphrotator RUNTIME DESTINATION .)
 	install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
 		DESTINATION .)
+	glyphrotator_notices(glyphrotator TEXT . CRLF SUFFIX .txt
+		TITLE "The code of others in glyphrotator ${PROJECT_VERSION} for Windows")
 	set(GLYPHROTATOR_PACKAGE ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32)
 	set(archive ${GLYPHROTATOR_PACKAGE}.zip)
 elseif(GLYPHROTATOR_STATIC)
 	# One folder for any Linux of the architecture: the program, stripped, with its manual
-	# page, a README of how to install them, and the licence.
+	# page, a README of how to install them and how to relink the program, the licence, and
+	# the notices of the libraries linked into it with the licence texts they name.
 	# A preset names the processor that its tarball is for; the compiler must build for it.
 	set(GLYPHROTATOR_PROCESSOR "" CACHE STRING "The processor that the tarball is for")
 	if(GLYPHROTATOR_PROCESSOR AND NOT GLYPHROTATOR_PROCESSOR STREQUAL CMAKE_SYSTEM_PROCESSOR)
@@ -30,7 +35,10 @@ elseif(GLYPHROTATOR_STATIC)
 		message(FATAL_ERROR "The oldest Linux that the program runs on is known for x86_64 "
 			"and aarch64 only, not ${CMAKE_SYSTEM_PROCESSOR}")
 	endif()
-	configure_file(packaging/linux/README README @ONLY)
+	configure_file(packaging/linux/README README.in @ONLY)
+	glyphrotator_notices(glyphrotator TEXT .
+		TITLE "The code of others in glyphrotator ${PROJECT_VERSION} for Linux on ${CMAKE_SYSTEM_PROCESSOR}"
+		FILL ${PROJECT_BINARY_DIR}/README.in ${PROJECT_BINARY_DIR}/README)
 	install(TARGETS glyphrotator RUNTIME DESTINATION .)
 	install(FILES ${PROJECT_BINARY_DIR}/man/glyphrotator.1 ${PROJECT_BINARY_DIR}/README
 		LICENSE DESTINATION .)
@@ -40,7 +48,8 @@ elseif(GLYPHROTATOR_STATIC)
 	set(strip --strip)
 else()
 	# The program goes on the PATH, with its manual page and changelog compressed as a
-	# distribution has them, and the licence in a machine-readable copyright file.
+	# distribution has them, and the licence in a machine-readable copyright file, which
+	# also names what the program holds of other packages.
 	find_program(GZIP gzip REQUIRED)
 	file(STRINGS packaging/debian/changelog newest LIMIT_COUNT 1)
 	if(NOT newest MATCHES "^glyphrotator \\(${PROJECT_VERSION}\\) ")
@@ -57,12 +66,7 @@ else()
 		DEPENDS packaging/debian/changelog VERBATIM)
 	add_custom_target(documents ALL DEPENDS man/glyphrotator.1.gz doc/changelog.gz)
 
-	file(READ LICENSE licence)
-	string(REGEX REPLACE "^MIT License\n\nCopyright [^\n]*\n\n" "" licence "${licence}")
-	string(REGEX REPLACE "\n$" "" licence "${licence}")
-	string(REPLACE "\n\n" "\n.\n" licence "${licence}")
-	string(REPLACE "\n" "\n " LICENSE_BODY " ${licence}")
-	configure_file(packaging/debian/copyright.in doc/copyright @ONLY)
+	glyphrotator_notices(glyphrotator DEBIAN ${PROJECT_BINARY_DIR}/doc/copyright)
 
 	install(TARGETS glyphrotator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 	install(FILES ${PROJECT_BINARY_DIR}/man/glyphrotator.1.gz
@@ -148,10 +152,10 @@ if(archive)
 		${pack_installer}
 		BYPRODUCTS ${packed}
 		COMMENT "Packing ${packing}" VERBATIM)
-	add_dependencies(package_archive glyphrotator)
+	add_dependencies(package_archive glyphrotator glyphrotator_notices)
 else()
 	add_custom_target(deb
 		COMMAND sh -c "umask 022 && exec \"$0\" -G DEB" ${CMAKE_CPACK_COMMAND}
 		WORKING_DIRECTORY ${PROJECT_BINARY_DIR} USES_TERMINAL VERBATIM)
-	add_dependencies(deb glyphrotator documents)
+	add_dependencies(deb glyphrotator documents glyphrotator_notices)
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks a Linux tarball of glyphrotator as it ships: one folder that holds the program, its
-manual page, a README and the licence, owned by root with the modes 0755 and 0644; a program
+manual page, a README, the licence, and the notices of the code of others with the licence
+texts they name, owned by root with the modes 0755 and 0644; a program
 that is static, of the right architecture, hardened and stripped; and a README whose lines
 for installing work.
 
@@ -25,7 +26,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import harness  # noqa: E402
 
 MACHINES = {'x86_64': 'Advanced Micro Devices X86-64', 'aarch64': 'AArch64'}
-FILES = ('LICENSE', 'README', 'glyphrotator', 'glyphrotator.1')
+FILES = ('GPL-3', 'LGPL-2.1', 'LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator',
+         'glyphrotator.1')
 
 
 def readelf(args, what, path):
@@ -198,7 +200,7 @@ def main():
     folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
     failed = 0
     with tempfile.TemporaryDirectory() as unpacked, tarfile.open(args.tarball) as archive:
-        checks = {'the tarball holds one folder of four files, owned by root':
+        checks = {'the tarball holds one folder of seven files, owned by root':
                   lambda: check_members(args, archive, folder)}
         archive.extractall(unpacked)
         top = os.path.join(unpacked, folder)

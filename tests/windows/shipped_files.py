@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks what the Windows ZIP holds, as it is unpacked: glyphrotator.exe with its header
-and version resource, and README.txt and LICENSE.txt in text with CR LF line ends.
+and version resource, and README.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt and GPL-3.txt
+in text with CR LF line ends (tests/release/notices.py checks what the notices say).
 
 Usage: shipped_files.py --version X.Y.Z --sources DIR FOLDER
 """
@@ -18,6 +19,7 @@ DLL_CHARACTERISTICS = {0x0040: 'DYNAMIC_BASE', 0x0100: 'NX_COMPAT',
 CONSOLE = 3
 I386 = 0x14c
 RT_VERSION = 16
+FILES = ('GPL-3.txt', 'LICENSE.txt', 'README.txt', 'THIRD-PARTY-NOTICES.txt', 'glyphrotator.exe')
 STRINGS = ('FileDescription', 'LegalCopyright', 'OriginalFilename', 'ProductName')
 
 
@@ -147,9 +149,8 @@ def main():
     parser.add_argument('folder')
     args = parser.parse_args()
     checks = {
-        'the ZIP holds the program, README.txt and LICENSE.txt':
-            lambda: [] if sorted(os.listdir(args.folder)) ==
-            ['LICENSE.txt', 'README.txt', 'glyphrotator.exe']
+        'the ZIP holds the program, README.txt, LICENSE.txt and the notices':
+            lambda: [] if sorted(os.listdir(args.folder)) == list(FILES)
             else [f'it holds {sorted(os.listdir(args.folder))}'],
         'glyphrotator.exe has its header and version resource':
             lambda: check_program(os.path.join(args.folder, 'glyphrotator.exe'), args.version),

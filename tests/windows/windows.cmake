@@ -52,7 +52,13 @@ set_tests_properties(wine_start wine_stop cipher_test ${dialogue_cases} sessions
 set_tests_properties(cipher_test PROPERTIES FIXTURES_REQUIRED wine)
 set_tests_properties(${dialogue_cases} sessions command_prompt
 	PROPERTIES FIXTURES_REQUIRED "wine;shipped")
-set_tests_properties(shipped_files PROPERTIES FIXTURES_REQUIRED shipped)
+# The notices in the ZIP name all that the linker put into the program of others.
+add_test(NAME notices
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/release/notices.py
+		--map ${PROJECT_BINARY_DIR}/notices/glyphrotator.map --program ${shipped}
+		--notices ${unpacked}/THIRD-PARTY-NOTICES.txt --texts ${unpacked} --suffix .txt
+		--copyrights)
+set_tests_properties(shipped_files notices PROPERTIES FIXTURES_REQUIRED shipped)
 
 # The installer, taken through an install over a lower version, the program run by its name
 # from the PATH, and an uninstall, in a Wine prefix of the test's own, on a server of its own:

@@ -1,0 +1,82 @@
+# What a release says of the code of others in its program. The linker writes a map of the
+# program's link, and after each link cmake/notices.py finds in it every object and library
+# that went in, with the Debian package, version and licence of each, as the build machine's
+# dpkg database has them: notices/facts.json of the build folder. The notices that ship,
+# the Debian copyright file, the README's lines for relinking and, in the dist workflow,
+# the bill of materials of each package of the folder come from those facts alone.
+#
+# A release asks for what it ships with one call:
+#   glyphrotator_notices(<program target>
+#       [TEXT <install destination> TITLE <title> [CRLF] [SUFFIX <suffix>]]
+#       [DEBIAN <copyright file to write>]
+#       [FILL <template> <output>])
+# TEXT installs THIRD-PARTY-NOTICES<suffix> and the licence texts it names into the
+# destination; DEBIAN writes the DEP-5 copyright file from packaging/debian/copyright.in;
+# FILL writes a template with its line "    <<library sources>>" replaced by the lines that
+# fetch the sources of the libraries that the LGPL lets one relink.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_FOUND)
+	message(FATAL_ERROR "The notices of what the program holds are written by a Python "
+		"script: install the package python3")
+endif()
+find_program(GLYPHROTATOR_DPKG_QUERY dpkg-query)
+if(NOT GLYPHROTATOR_DPKG_QUERY)
+	message(FATAL_ERROR "The notices name the Debian packages that the program's parts come "
+		"from, as dpkg-query tells them: build on Debian, with the package dpkg")
+endif()
+
+function(glyphrotator_notices target)
+	cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF" "TEXT;TITLE;SUFFIX;DEBIAN" "FILL")
+	set(script ${PROJECT_SOURCE_DIR}/cmake/notices.py)
+	set(notices ${PROJECT_BINARY_DIR}/notices)
+	set(facts ${notices}/facts.json)
+	set(readelf ${CMAKE_READELF})
+	if(NOT readelf)
+		set(readelf readelf)
+	endif()
+	target_link_options(${target} PRIVATE LINKER:-Map=${notices}/${target}.map)
+	file(MAKE_DIRECTORY ${notices})
+	add_custom_command(OUTPUT ${facts}
+		COMMAND ${Python3_EXECUTABLE} ${script} facts --map ${notices}/${target}.map
+			--program $<TARGET_FILE:${target}> --readelf ${readelf}
+			--sources ${PROJECT_SOURCE_DIR} --build ${PROJECT_BINARY_DIR} --output ${facts}
+		DEPENDS ${target} ${script}
+		COMMENT "Finding what ${target} holds of others, in its linker map" VERBATIM)
+	set(outputs ${facts})
+
+	if(arg_TEXT)
+		set(folder ${notices}/ship)
+		set(crlf)
+		if(arg_CRLF)
+			set(crlf --crlf)
+		endif()
+		add_custom_command(OUTPUT ${notices}/ship.stamp
+			COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
+			COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+			COMMAND ${Python3_EXECUTABLE} ${script} text --facts ${facts}
+				--title ${arg_TITLE} --folder ${folder} ${crlf} --suffix=${arg_SUFFIX}
+			COMMAND ${CMAKE_COMMAND} -E touch ${notices}/ship.stamp
+			DEPENDS ${facts} ${script} VERBATIM)
+		list(APPEND outputs ${notices}/ship.stamp)
+		install(DIRECTORY ${folder}/ DESTINATION ${arg_TEXT})
+	endif()
+	if(arg_DEBIAN)
+		set(template ${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in)
+		add_custom_command(OUTPUT ${arg_DEBIAN}
+			COMMAND ${Python3_EXECUTABLE} ${script} debian --facts ${facts}
+				--template ${template} --licence ${PROJECT_SOURCE_DIR}/LICENSE
+				--output ${arg_DEBIAN}
+			DEPENDS ${facts} ${script} ${template} ${PROJECT_SOURCE_DIR}/LICENSE VERBATIM)
+		list(APPEND outputs ${arg_DEBIAN})
+	endif()
+	if(arg_FILL)
+		list(GET arg_FILL 0 template)
+		list(GET arg_FILL 1 filled)
+		add_custom_command(OUTPUT ${filled}
+			COMMAND ${Python3_EXECUTABLE} ${script} fill --facts ${facts}
+				--template ${template} --output ${filled}
+			DEPENDS ${facts} ${script} ${template} VERBATIM)
+		list(APPEND outputs ${filled})
+	endif()
+	add_custom_target(${target}_notices ALL DEPENDS ${outputs})
+endfunction()

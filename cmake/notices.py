@@ -1,0 +1,511 @@
+#!/usr/bin/env python3
+"""Says what a release holds of others: finds, from the linker's map of the program, every
+object and library linked into it and the Debian package that each came from, and writes
+from those facts alone the notices, the Debian copyright file, the tarball's README lines
+for relinking and the bill of materials, so that none of them can say what another does not.
+
+Usage:
+  notices.py facts --map MAP --program PROGRAM --readelf PATH --sources DIR --build DIR
+                   --output FACTS
+  notices.py text --facts FACTS --title TEXT --folder DIR [--crlf] [--suffix .txt]
+  notices.py debian --facts FACTS --template COPYRIGHT_IN --licence LICENSE --output PATH
+  notices.py fill --facts FACTS --template PATH --output PATH
+  notices.py bom --facts FACTS --artifact PATH --version X.Y.Z --sources-tarball PATH
+                 --epoch SECONDS --output PATH
+
+The bill of materials of the source tarball itself takes no facts: --facts none.
+
+facts reads the map, the program and the build machine's dpkg database, at build time, and
+stops where a part comes from no package or from a library that LIBRARIES does not know:
+its licence would go unsaid.
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+import uuid
+
+# What the project knows of each library that its programs may link: which files are its,
+# the Debian source packages that build it (a cross tool chain's packages are built from
+# the library's own source, which their Built-Using field names), its licence, and the
+# licence texts that its Debian copyright file refers to for the linked parts. Debian's
+# copyright files give the notices of the parts under further licences; they ship whole.
+LIBRARIES = [
+    {'name': 'GNU C Library', 'key': 'glibc', 'source': 'glibc',
+     'sources': r'glibc|cross-toolchain-base',
+     'files': r'lib(c|m|mvec|c_nonshared|pthread|dl|rt|util)(-[0-9.]+)?\.a|'
+              r'lib(c|m|mvec)\.so(\.[0-9]+)+|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+|'
+              r'[SMgr]?crt1\.o|crt[in]\.o',
+     'licence': 'LGPL-2.1-or-later', 'texts': ['LGPL-2.1'], 'relink': True,
+     'homepage': 'https://www.gnu.org/software/libc/'},
+    {'name': 'GCC run-time library', 'key': 'gcc', 'source': r'gcc-[0-9]+',
+     'sources': r'gcc-[0-9]+(-cross)?|gcc-mingw-w64',
+     'files': r'libgcc(_eh|_s)?\.(a|so\.1)|crt(begin|end)[ST]?\.o|'
+              r'libstdc\+\+\.(a|so(\.[0-9]+)+)|libsupc\+\+\.a',
+     'licence': 'GPL-3.0-or-later WITH GCC-exception-3.1', 'texts': ['GPL-3'],
+     'relink': False, 'homepage': 'https://gcc.gnu.org/'},
+    {'name': 'GCC sanitizer run-time', 'key': 'libsanitizer', 'source': r'gcc-[0-9]+',
+     'sources': r'gcc-[0-9]+(-cross)?', 'files': r'lib(a|ub|l|t|hwa)san(\.so(\.[0-9]+)+|_preinit\.o)',
+     'licence': 'NCSA', 'texts': [], 'relink': False, 'homepage': 'https://gcc.gnu.org/'},
+    # Its start-up code and the import stubs are in the public domain, the rest under the
+    # Zope Public License, and its number formatting comes from David M. Gay's gdtoa.
+    {'name': 'mingw-w64 run-time', 'key': 'mingw-w64', 'source': 'mingw-w64',
+     'sources': r'mingw-w64', 'files': r'.+\.(o|a)',
+     'licence': 'ZPL-2.1 AND LicenseRef-public-domain AND LicenseRef-Lucent',
+     'texts': [], 'relink': False, 'homepage': 'https://www.mingw-w64.org/'},
+]
+OWN_LICENCE = 'MIT'
+LICENCE_TEXTS = '/usr/share/common-licenses'
+OBJECT = re.compile(r'.+\.(o|obj|res)$')
+
+
+def run(command):
+    return subprocess.run(command, capture_output=True, text=True, check=True).stdout
+
+
+def fail(message):
+    sys.exit(f'notices: {message}')
+
+
+# --- the facts --------------------------------------------------------------------------
+
+def read_map(path):
+    """The objects linked whole, the archive members pulled in, and the shared libraries
+    that the linker loaded, in the order of the map."""
+    objects, members, loaded = [], {}, []
+    section = None
+    with open(path, encoding='utf-8', errors='replace') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if line.startswith('Archive member included'):
+                section = 'members'
+            elif line and not line[0].isspace() and section == 'members':
+                found = re.match(r'(\S+?)\(([^()]+)\)(\s|$)', line)
+                if found:
+                    members.setdefault(found.group(1), [])
+                    if found.group(2) not in members[found.group(1)]:
+                        members[found.group(1)].append(found.group(2))
+                elif not line.startswith(' '):
+                    section = None
+            if line.startswith('LOAD '):
+                section = None
+                name = line[5:].strip()
+                if OBJECT.match(name):
+                    objects.append(name)
+                elif re.search(r'\.so(\.[0-9]+)*$', name):
+                    loaded.append(name)
+    if not objects:
+        fail(f'{path} names no object: is it a linker map?')
+    return objects, members, loaded
+
+
+def needed(readelf, program):
+    """The shared libraries and the interpreter that an ELF program loads as it starts; a
+    Windows program imports DLLs of the system alone, which no package provides."""
+    with open(program, 'rb') as f:
+        if f.read(4) != b'\x7fELF':
+            return []
+    names = re.findall(r'\(NEEDED\)\s+Shared library: \[(.+?)\]', run([readelf, '-dW', program]))
+    interpreter = re.findall(r'Requesting program interpreter: (.+?)\]',
+                             run([readelf, '-lW', program]))
+    return names + interpreter
+
+
+def package_of(path):
+    """The Debian binary package that holds path: dpkg knows a file by the path it was
+    unpacked to, which a merged /usr may have moved."""
+    tried = [os.path.normpath(path)]
+    tried.append(os.path.realpath(path))
+    for p in list(tried):
+        if p.startswith('/usr/'):
+            tried.append(p[4:])
+        else:
+            tried.append('/usr' + p)
+    for p in tried:
+        found = subprocess.run(['dpkg-query', '-S', p], capture_output=True, text=True)
+        if found.returncode == 0:
+            return found.stdout.split(':')[0].split(',')[0].strip(), p
+    return None, tried[0]
+
+
+FIELDS = ('Package', 'Architecture', 'Version', 'source:Package', 'source:Version',
+          'Maintainer', 'Homepage', 'Built-Using')
+
+
+def package_facts(package):
+    line = run(['dpkg-query', '-W', '-f', '\t'.join(f'${{{f}}}' for f in FIELDS) + '\n',
+                package])
+    return dict(zip(FIELDS, line.rstrip('\n').split('\t')))
+
+
+def library_of(file_name, package):
+    for library in LIBRARIES:
+        if re.fullmatch(library['files'], file_name) and \
+                re.fullmatch(library['sources'], package['source:Package']):
+            return library
+    fail(f"{file_name} of the package {package['Package']} (source "
+         f"{package['source:Package']}) is linked in, and cmake/notices.py does not know "
+         'its licence: add its library to LIBRARIES')
+
+
+def library_source(library, package):
+    """The Debian source package and version that the library's code was built from."""
+    for entry in package['Built-Using'].split(','):
+        found = re.match(r'\s*(\S+) \(= (\S+)\)', entry)
+        if found and re.fullmatch(library['source'], found.group(1)):
+            return found.group(1), found.group(2)
+    return package['source:Package'], package['source:Version']
+
+
+def own_sources(objects, members, sources, build):
+    """The files of the project that the program's own objects were compiled from."""
+    tree = {}
+    for where, folders, files in os.walk(sources):
+        folders[:] = [f for f in folders if f not in ('.git', 'build')]
+        for name in files:
+            tree.setdefault(name, []).append(os.path.relpath(os.path.join(where, name), sources))
+    found = []
+    compiled = [o for o in objects if not os.path.isabs(o)]
+    for archive, names in members.items():
+        if not os.path.isabs(archive):
+            target = re.sub(r'^lib|\.a$', '', os.path.basename(archive))
+            compiled += [os.path.join('CMakeFiles', f'{target}.dir', '*', n) for n in names]
+    for compiled_object in compiled:
+        name = re.sub(r'\.(o|obj|res)$', '', os.path.basename(compiled_object))
+        relative = re.sub(r'^.*?\.dir/', '', compiled_object)
+        relative = re.sub(r'\.(o|obj|res)$', '', relative)
+        if '*' not in relative and os.path.isfile(os.path.join(sources, relative)):
+            found.append(relative)
+            continue
+        # Made from a template at configure time (the Windows resource), or a member whose
+        # folder the archive does not keep.
+        candidates = tree.get(name, []) + tree.get(name + '.in', [])
+        if len(candidates) != 1:
+            fail(f'the own object {compiled_object} comes from {candidates or "no source"}')
+        found.append(candidates[0])
+    result = []
+    for path in sorted(set(found)):
+        with open(os.path.join(sources, path), 'rb') as f:
+            result.append({'path': path, 'sha256': hashlib.sha256(f.read()).hexdigest()})
+    return result
+
+
+def facts(args):
+    objects, members, loaded = read_map(args.map)
+    parts = [(o, None, 'static') for o in objects if os.path.isabs(o)]
+    parts += [(a, names, 'static') for a, names in members.items() if os.path.isabs(a)]
+    for name in needed(args.readelf, args.program):
+        # The linker may have loaded a library by its development link (libasan.so for
+        # libasan.so.8): the file that the program loads is the one the link leads to.
+        paths = [p for p in loaded if os.path.basename(p) == os.path.basename(name)]
+        paths += [os.path.realpath(p) for p in loaded
+                  if os.path.basename(os.path.realpath(p)).startswith(os.path.basename(name))]
+        if os.path.isabs(name):
+            paths = [name]
+        if not paths:
+            fail(f'the program loads {name}, which the linker did not load')
+        parts.append((paths[0], None, 'dynamic'))
+    components = {}
+    for path, names, linkage in parts:
+        package_name, known_as = package_of(path)
+        file_name = os.path.basename(path)
+        if package_name:
+            package = package_facts(package_name)
+        else:
+            # A library of the builder's own, relinked as the LGPL allows: named by its path.
+            package = dict.fromkeys(FIELDS, '')
+            package.update({'Package': f'(none: {os.path.dirname(known_as)})',
+                            'Version': '(unknown)', 'Architecture': '(unknown)',
+                            'Maintainer': 'the builder <builder@localhost.invalid>'})
+            library = [lib for lib in LIBRARIES if re.fullmatch(lib['files'], file_name)]
+            if not library:
+                fail(f'{path} is linked into the program, and neither is it of a Debian '
+                     'package nor of a library that cmake/notices.py knows')
+            package['source:Package'] = re.sub(r'[|(].*', '', library[0]['sources'])
+        library = library_of(file_name, package)
+        key = (package['Package'], linkage, library['key'])
+        if key not in components:
+            source, source_version = library_source(library, package)
+            components[key] = {
+                'library': library['name'], 'key': library['key'],
+                'licence': library['licence'], 'texts': library['texts'],
+                'relink': library['relink'] and linkage == 'static',
+                'homepage': library['homepage'], 'package': package['Package'],
+                'architecture': package['Architecture'], 'version': package['Version'],
+                'package_source': package['source:Package'],
+                'package_source_version': package['source:Version'],
+                'source': source, 'source_version': source_version,
+                'maintainer': package['Maintainer'],
+                'copyright': f"/usr/share/doc/{package['Package']}/copyright"
+                             if package_name else None,
+                'linkage': linkage, 'parts': []}
+            if package_name and not os.path.isfile(components[key]['copyright']):
+                fail(f"{package['Package']} has no {components[key]['copyright']}")
+        part = {'file': known_as}
+        if names is not None:
+            part['members'] = names
+        components[key]['parts'].append(part)
+    result = {'program': os.path.basename(args.program),
+              'own_licence': OWN_LICENCE,
+              'own_sources': own_sources(objects, members, args.sources, args.build),
+              'components': sorted(components.values(),
+                                   key=lambda c: (c['linkage'] != 'static', c['library'],
+                                                  c['package']))}
+    write(args.output, json.dumps(result, indent=1) + '\n')
+
+
+# --- what the facts say ------------------------------------------------------------------
+
+def load(path):
+    with open(path, encoding='utf-8') as f:
+        return json.load(f)
+
+
+def write(path, text, crlf=False):
+    if crlf:
+        text = text.replace('\r\n', '\n').replace('\n', '\r\n')
+    with open(path, 'w', encoding='utf-8', newline='') as f:
+        f.write(text)
+
+
+def wrapped(words, indent):
+    """Words in lines of at most 80 columns, each line indented."""
+    lines, line = [], indent
+    for word in words:
+        if len(line) + len(word) + 1 > 80 and line.strip():
+            lines.append(line.rstrip())
+            line = indent
+        line += word + ' '
+    if line.strip():
+        lines.append(line.rstrip())
+    return '\n'.join(lines)
+
+
+def part_names(component, base=True):
+    """Each file of the component, and of an archive each member that was linked."""
+    names = []
+    for part in component['parts']:
+        name = os.path.basename(part['file']) if base else part['file']
+        if 'members' in part:
+            names.append(f"{name}: " + ' '.join(part['members']))
+        else:
+            names.append(name)
+    return names
+
+
+def texts_of(fact):
+    return sorted({text for c in fact['components'] for text in c['texts']})
+
+
+def apt_source_lines(fact):
+    """The lines that fetch the sources of each library that the LGPL lets one relink."""
+    lines = []
+    for c in fact['components']:
+        if c['relink']:
+            line = f"    apt-get source {c['source']}={c['source_version']}"
+            if line not in lines:
+                lines.append(line)
+    return lines
+
+
+def text(args):
+    """THIRD-PARTY-NOTICES and the licence texts that it names, into a release's folder."""
+    fact = load(args.facts)
+    suffix = args.suffix
+    notices = f'THIRD-PARTY-NOTICES{suffix}'
+    out = [args.title, '=' * len(args.title), '',
+           wrapped(f"{fact['program']}'s own code is under the MIT licence (LICENSE{suffix})."
+                   ' The program also holds code of others, which its build took from these'
+                   ' Debian packages; each part is named as the linker found it.'.split(), ''),
+           '']
+    relinked = {c['library']: c for c in fact['components'] if c['relink']}
+    for library, c in relinked.items():
+        texts = ', '.join(t + suffix for t in c['texts'])
+        out += [wrapped(f'The {library} is linked into the program and is free software under'
+                        f" {c['licence']} ({texts}). You may change it and relink the program"
+                        ' with your changed library: README says how, from the release\'s'
+                        ' source tarball and the sources of the library, which Debian gives'
+                        ' with'.split(), ''), ''] + apt_source_lines(fact) + ['']
+    for c in fact['components']:
+        how = 'linked in statically' if c['linkage'] == 'static' else 'loaded as it starts'
+        out += [f"The {c['library']}, {how}",
+                f"    from the Debian package {c['package']} {c['version']} "
+                f"({c['architecture']}),",
+                f"    built from the source package {c['source']} {c['source_version']}" +
+                (f" by {c['package_source']} {c['package_source_version']}"
+                 if c['package_source'] != c['source'] else ''),
+                f"    licence: {c['licence']}"]
+        if c['texts']:
+            out.append(f"    licence text: {', '.join(t + suffix for t in c['texts'])}")
+        if c['copyright']:
+            out.append(f"    copyright and notices: below, from {c['copyright']}")
+        out.append('    parts:')
+        for name in part_names(c, base=False):
+            out.append(wrapped(name.split(' '), '        '))
+        out.append('')
+    for c in fact['components']:
+        if not c['copyright']:
+            continue
+        heading = f"{c['package']} {c['version']}: {c['copyright']}"
+        with open(c['copyright'], encoding='utf-8') as f:
+            body = f.read()
+        if f'\n{heading}\n' in '\n'.join(out):
+            continue
+        out += ['', heading, '-' * len(heading), '', body.rstrip('\n'), '']
+    write(os.path.join(args.folder, notices), '\n'.join(out) + '\n', args.crlf)
+    for name in texts_of(fact):
+        with open(os.path.join(LICENCE_TEXTS, name), encoding='utf-8') as f:
+            write(os.path.join(args.folder, name + suffix), f.read(), args.crlf)
+
+
+def debian(args):
+    """The DEP-5 copyright file: the project's own files, and in its header what the
+    program holds of other packages."""
+    fact = load(args.facts)
+    with open(args.licence, encoding='utf-8') as f:
+        licence = f.read()
+    licence = re.sub(r'^MIT License\n\nCopyright [^\n]*\n\n', '', licence).rstrip('\n')
+    body = '\n'.join(' ' + line if line else ' .' for line in licence.split('\n'))
+    def said(c):
+        files = ', '.join(part_names(c))
+        return (f"{files} of {c['package']} {c['version']} (source {c['source']} "
+                f"{c['source_version']}), part of the {c['library']}, under {c['licence']} "
+                f"(see /usr/share/doc/{c['package']}/copyright)")
+    linked = [said(c) for c in fact['components'] if c['linkage'] == 'static']
+    loaded = [said(c) for c in fact['components'] if c['linkage'] == 'dynamic']
+    sentence = 'Besides its own code, the program holds code of other packages'
+    if linked:
+        sentence += ', linked into it statically: ' + '; '.join(linked)
+    if loaded:
+        sentence += ('; and as it starts it loads ' if linked else ': it loads ') + \
+            '; '.join(loaded)
+    words = (sentence + '.').split()
+    comment = wrapped(['Comment:'] + words, ' ')
+    with open(args.template, encoding='utf-8') as f:
+        template = f.read()
+    write(args.output, template.replace('@LINKED@', comment.lstrip(' '))
+          .replace('@LICENSE_BODY@', body))
+
+
+def fill(args):
+    """A template with the lines that fetch the libraries' sources put in."""
+    fact = load(args.facts)
+    with open(args.template, encoding='utf-8') as f:
+        template = f.read()
+    lines = apt_source_lines(fact)
+    if '<<library sources>>' not in template:
+        fail(f'{args.template} has no line <<library sources>>')
+    write(args.output, template.replace('    <<library sources>>', '\n'.join(lines)))
+
+
+def bom(args):
+    """A CycloneDX 1.5 bill of materials of one artifact: the artifact with its SHA-256, the
+    program and its own sources, and each component linked into it."""
+    fact = load(args.facts) if args.facts != 'none' else \
+        {'program': None, 'own_sources': [], 'components': []}
+    name = os.path.basename(args.artifact)
+    version = args.version
+    artifact_sum = sha256(args.artifact)
+    sources_sum = sha256(args.sources_tarball)
+    sources_name = os.path.basename(args.sources_tarball)
+    authors = {'name': 'the glyphrotator authors',
+               'contact': [{'email': 'maintainers@glyphrotator.invalid'}]}
+    own = {'type': 'file', 'bom-ref': 'sources', 'name': sources_name, 'version': version,
+           'supplier': authors, 'hashes': [{'alg': 'SHA-256', 'content': sources_sum}],
+           'licenses': [{'license': {'id': OWN_LICENCE}}],
+           'components': [{'type': 'file', 'bom-ref': f"sources/{s['path']}",
+                           'name': s['path'],
+                           'hashes': [{'alg': 'SHA-256', 'content': s['sha256']}]}
+                          for s in fact.get('own_sources', [])]}
+    components = [own] if name != sources_name else []
+    depends = []
+    if fact.get('program'):
+        program = {'type': 'application', 'bom-ref': 'program', 'name': fact['program'],
+                   'version': version, 'supplier': authors,
+                   'licenses': [{'license': {'id': OWN_LICENCE}}],
+                   'properties': [{'name': 'glyphrotator:built-from', 'value': sources_name}]}
+        components.insert(0, program)
+        depends.append({'ref': 'program',
+                        'dependsOn': ['sources'] + [ref(c) for c in fact['components']]})
+    for c in fact['components']:
+        maintainer = re.match(r'(.*?)\s*<(.+)>', c['maintainer'])
+        components.append({
+            'type': 'library', 'bom-ref': ref(c), 'name': c['package'],
+            'version': c['version'], 'description': c['library'],
+            'supplier': {'name': 'Debian', 'url': ['https://www.debian.org/'],
+                         'contact': [{'name': maintainer.group(1),
+                                      'email': maintainer.group(2)}]},
+            'licenses': [{'expression': c['licence']}],
+            'purl': purl(c),
+            'externalReferences': [{'type': 'website', 'url': c['homepage']}],
+            'properties': [{'name': 'glyphrotator:linkage', 'value': c['linkage']},
+                           {'name': 'glyphrotator:source-package',
+                            'value': f"{c['source']} {c['source_version']}"},
+                           {'name': 'glyphrotator:copyright', 'value': c['copyright']}] +
+                          [{'name': 'glyphrotator:part', 'value': n} for n in part_names(c, base=False)]})
+    top = {'type': 'file', 'bom-ref': 'artifact', 'name': name, 'version': version,
+           'supplier': authors, 'hashes': [{'alg': 'SHA-256', 'content': artifact_sum}]}
+    if not components:
+        top['licenses'] = own['licenses']
+    document = {
+        'bomFormat': 'CycloneDX', 'specVersion': '1.5',
+        'serialNumber': f'urn:uuid:{uuid.uuid5(uuid.NAMESPACE_URL, name + artifact_sum)}',
+        'version': 1,
+        'metadata': {'timestamp': time.strftime('%Y-%m-%dT%H:%M:%SZ',
+                                                time.gmtime(int(args.epoch))),
+                     'tools': {'components': [{'type': 'application',
+                                               'name': 'glyphrotator cmake/notices.py',
+                                               'version': version}]},
+                     'component': top, 'supplier': authors},
+        'components': components,
+        'dependencies': ([{'ref': 'artifact',
+                           'dependsOn': ['program' if fact.get('program') else 'sources']}]
+                         if components else []) + depends}
+    write(args.output, json.dumps(document, indent=1) + '\n')
+
+
+def ref(component):
+    return f"{purl(component)}#{component['linkage']}-{component['key']}"
+
+
+def purl(component):
+    version = component['version'].replace('+', '%2B').replace(':', '%3A')
+    return (f"pkg:deb/debian/{component['package']}@{version}"
+            f"?arch={component['architecture']}")
+
+
+def sha256(path):
+    with open(path, 'rb') as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    commands = parser.add_subparsers(dest='command', required=True)
+    p = commands.add_parser('facts')
+    for option in ('map', 'program', 'readelf', 'sources', 'build', 'output'):
+        p.add_argument('--' + option, required=True)
+    p = commands.add_parser('text')
+    for option in ('facts', 'title', 'folder'):
+        p.add_argument('--' + option, required=True)
+    p.add_argument('--crlf', action='store_true')
+    p.add_argument('--suffix', default='')
+    p = commands.add_parser('debian')
+    for option in ('facts', 'template', 'licence', 'output'):
+        p.add_argument('--' + option, required=True)
+    p = commands.add_parser('fill')
+    for option in ('facts', 'template', 'output'):
+        p.add_argument('--' + option, required=True)
+    p = commands.add_parser('bom')
+    for option in ('facts', 'artifact', 'version', 'sources-tarball', 'epoch', 'output'):
+        p.add_argument('--' + option, required=True)
+    args = parser.parse_args()
+    {'facts': facts, 'text': text, 'debian': debian, 'fill': fill, 'bom': bom}[args.command](args)
+
+
+if __name__ == '__main__':
+    main()
