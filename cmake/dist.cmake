@@ -1,13 +1,16 @@
 # cmake --workflow --preset dist: builds every release as its own workflow (the Debian
 # package; the Windows ZIP and installer after their tests under Wine; the Linux tarballs for x86_64 and
 # 64-bit ARM after their tests, under QEMU for ARM), packs the tracked files of the last
-# commit into a source tarball, and leaves all of them with their SHA-256 sums in one folder,
-# build/dist/artifacts.
+# commit into a source tarball, and leaves all of them with their bills of materials and
+# their SHA-256 sums in one folder, build/dist/artifacts. A package of a further build joins
+# them with its glob in the list below; its bill of materials comes from the facts that its
+# build folder found of its program.
 #
 # The source tarball is the last commit of a git work tree of glyphrotator's own; anywhere
 # else there is no commit to pack, and configuring stops before anything is built. The
 # packages are built from the work tree, so it must not differ from that commit.
 find_package(Git)
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 glyphrotator_work_tree(own ${PROJECT_SOURCE_DIR} "${GIT_EXECUTABLE}")
 if(NOT own)
@@ -39,8 +42,9 @@ add_custom_target(dist ALL
 	COMMAND ${CMAKE_COMMAND} -E make_directory ${artifacts}
 	COMMAND ${git} -c tar.umask=0022 archive --format=tar.gz
 		--prefix=${PROJECT_NAME}-${PROJECT_VERSION}/ --output=${source_tarball} HEAD
-	COMMAND ${CMAKE_COMMAND} -D ARTIFACTS=${artifacts}
-		-D "PACKAGES=${packages}"
+	COMMAND ${CMAKE_COMMAND} -D ARTIFACTS=${artifacts} -D SOURCE=${source_tarball}
+		-D "PACKAGES=${packages}" -D PYTHON=${Python3_EXECUTABLE} -D VERSION=${PROJECT_VERSION}
+		-D SOURCES=${PROJECT_SOURCE_DIR} -D GIT=${GIT_EXECUTABLE}
 		-P ${CMAKE_CURRENT_LIST_DIR}/dist_sums.cmake
 	WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
 	USES_TERMINAL VERBATIM)
