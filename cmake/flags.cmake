@@ -52,12 +52,18 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU
 		include(CheckCXXCompilerFlag)
 		check_cxx_compiler_flag(-fstack-clash-protection GLYPHROTATOR_HAS_STACK_CLASH_PROTECTION)
 		check_cxx_compiler_flag(-fcf-protection GLYPHROTATOR_HAS_CF_PROTECTION)
+		check_cxx_compiler_flag(-mbranch-protection=standard GLYPHROTATOR_HAS_BRANCH_PROTECTION)
 		set(hardening -fstack-protector-strong)
 		if(GLYPHROTATOR_HAS_STACK_CLASH_PROTECTION)
 			list(APPEND hardening -fstack-clash-protection)
 		endif()
+		# Control-flow protection in the hardware's own way: CET's marks on x86_64; on 64-bit
+		# ARM, return addresses signed (PAC) and branch targets marked (BTI).
 		if(GLYPHROTATOR_HAS_CF_PROTECTION)
 			list(APPEND hardening -fcf-protection)
+		endif()
+		if(GLYPHROTATOR_HAS_BRANCH_PROTECTION)
+			list(APPEND hardening -mbranch-protection=standard)
 		endif()
 		# A level of fortification that the user chose, for every build or for this one,
 		# is kept: a second definition would be redefined, with a warning.
@@ -67,6 +73,14 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU
 		endif()
 		list(JOIN hardening " " hardening)
 		string(PREPEND CMAKE_CXX_FLAGS "${hardening} ")
-		string(PREPEND CMAKE_EXE_LINKER_FLAGS "-Wl,-z,relro -Wl,-z,now ")
+		# Code in a segment of its own, apart from the read-only data and the symbols: the
+		# x86_64 linker does so by default, the 64-bit ARM one only when asked.
+		include(CheckLinkerFlag)
+		check_linker_flag(CXX LINKER:-z,separate-code GLYPHROTATOR_HAS_SEPARATE_CODE)
+		set(linking "-Wl,-z,relro -Wl,-z,now")
+		if(GLYPHROTATOR_HAS_SEPARATE_CODE)
+			string(APPEND linking " -Wl,-z,separate-code")
+		endif()
+		string(PREPEND CMAKE_EXE_LINKER_FLAGS "${linking} ")
 	endif()
 endif()

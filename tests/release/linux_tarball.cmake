@@ -24,5 +24,6 @@ add_test(NAME tarball
 		--version=${PROJECT_VERSION} --architecture=${CMAKE_SYSTEM_PROCESSOR}
 		--kernel=${GLYPHROTATOR_OLDEST_KERNEL} --readelf=${CMAKE_READELF}
 		--objdump=${CMAKE_OBJDUMP}
-		--strip=${CMAKE_STRIP} --built=$<TARGET_FILE:glyphrotator> ${run_shipped}
+		--strip=${CMAKE_STRIP} --built=$<TARGET_FILE:glyphrotator>
+		--map=${PROJECT_BINARY_DIR}/notices/glyphrotator.map ${run_shipped}
 		--sources=${PROJECT_SOURCE_DIR} ${tarball})

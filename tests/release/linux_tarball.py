@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Checks a Linux tarball of glyphrotator as it ships: one folder that holds the program, its
 manual page, a README, the licence, and the notices of the code of others with the licence
-texts they name, owned by root with the modes 0755 and 0644; a program
-that is static, of the right architecture, hardened and stripped; and a README whose lines
-for installing work.
+texts they name, owned by root with the modes 0755 and 0644; a program that is static, of
+the right architecture, hardened and stripped, with its code in a segment of its own and the
+control-flow protection of its architecture as far as the C library allows; and a README
+whose lines for installing work.
 
 Usage: linux_tarball.py --version X.Y.Z --architecture ARCH --kernel K --readelf PATH
-                        --objdump PATH --strip PATH --built PROGRAM
+                        --objdump PATH --strip PATH --built PROGRAM --map MAP
                         [--emulator CMD | --cannot-run] [--strace PATH] --sources DIR
                         TARBALL
 
-PROGRAM is the program as it was linked, before it was stripped; the emulator, where one is
-given, runs the program of another architecture, and without one such a program is not run.
+PROGRAM is the program as it was linked, before it was stripped, and MAP the linker's map of
+that link; the emulator, where one is given, runs the program of another architecture, and
+without one such a program is not run.
 """
 import argparse
 import os
@@ -28,6 +30,9 @@ import harness  # noqa: E402
 MACHINES = {'x86_64': 'Advanced Micro Devices X86-64', 'aarch64': 'AArch64'}
 FILES = ('GPL-3', 'LGPL-2.1', 'LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator',
          'glyphrotator.1')
+# The property note that marks a program for its architecture's control-flow protection, as
+# readelf -n shows it: the linker gives it only where every object linked in has it.
+PROTECTION = {'x86_64': 'x86 feature: IBT, SHSTK', 'aarch64': 'AArch64 feature: BTI, PAC'}
 
 
 def readelf(args, what, path):
@@ -93,6 +98,7 @@ def check_program(args, program):
         problems.append('the dialogue has no stack protector')
     if not re.search(r'\s(call|bl)\s.*<_+snprintf_chk>', disassembly(args, ['-d'])):
         problems.append('the program calls no fortified snprintf')
+    problems += check_segments(segments)
     with tempfile.TemporaryDirectory() as folder:
         stripped = os.path.join(folder, 'glyphrotator')
         shutil.copy(args.built, stripped)
@@ -100,6 +106,90 @@ def check_program(args, program):
         with open(stripped, 'rb') as ours, open(program, 'rb') as shipped:
             if ours.read() != shipped.read():
                 problems.append('the program is not the one that was linked, stripped')
+    return problems
+
+
+def check_segments(segments):
+    """The code has a loadable segment of its own: the one that can be run holds the code and
+    none of the read-only data, the symbols or the unwinding tables, and no segment can be
+    both written and run."""
+    problems = []
+    headers = re.findall(r'^\s+([A-Z_]+)\s+0x\S+\s+0x\S+\s+0x\S+\s+0x\S+\s+0x\S+\s+(.*?)\s+0x[0-9a-f]+$',
+                         segments, re.M)
+    mapping = dict(re.findall(r'^\s+(\d\d)\s+(.*)$',
+                              segments.split('Section to Segment mapping')[-1], re.M))
+    run = [(i, flags) for i, (kind, flags) in enumerate(headers)
+           if kind == 'LOAD' and 'E' in flags]
+    if len(run) != 1:
+        return [f'the program has {len(run)} loadable segments that can be run, not one']
+    number, flags = run[0]
+    names = mapping.get(f'{number:02d}', '').split()
+    mixed = [n for n in names if n in ('.rodata', '.dynsym', '.dynstr', '.eh_frame', '.data',
+                                      '.bss', '.got')]
+    if '.text' not in names or mixed:
+        problems.append(f'the segment that can be run holds {names}')
+    if any('W' in f and 'E' in f for _, f in headers):
+        problems.append('a segment can be both written and run')
+    return problems
+
+
+def map_inputs(path):
+    """The objects of others linked whole, and the archive members linked in, as the map
+    names them: 'path' and 'path(member)'."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        text = f.read()
+    members = re.findall(r'^(/\S+?\.a)\(([^()]+)\)', text, re.M)
+    objects = re.findall(r'^LOAD (/\S+\.o)$', text, re.M)
+    return objects, members
+
+
+def lacking(args, mark):
+    """The inputs of others that the link took and that lack the mark."""
+    objects, members = map_inputs(args.map)
+    missing = []
+    for path in objects:
+        if mark not in readelf(args, ['-n'], path):
+            missing.append(os.path.basename(path))
+    for archive in sorted({a for a, _ in members}):
+        notes = readelf(args, ['-n'], archive)
+        marked = set()
+        for block in re.split(r'^File: ', notes, flags=re.M)[1:]:
+            found = re.match(r'\S+?\(([^()]+)\)', block)
+            if found and mark in block:
+                marked.add(found.group(1))
+        missing += [f'{os.path.basename(archive)}({m})' for a, m in members
+                    if a == archive and m not in marked]
+    return missing
+
+
+def check_protection(args, program):
+    """The program's own functions are built for the architecture's control-flow protection:
+    on 64-bit ARM they sign their return address (paciasp) and may be called only at a
+    landing pad (bti). The program carries the property that turns the protection on exactly
+    where every object of others linked into it does too: it has it, or some lack it."""
+    problems = []
+    mark = PROTECTION[args.architecture]
+    if args.architecture == 'aarch64':
+        dialogue = disassembly(args, ['--disassemble=_Z8dialogueiii'])
+        main = disassembly(args, ['--disassemble=main'])
+        if not re.search(r'>:\n\s+[0-9a-f]+:\s+paciasp', dialogue) or 'autiasp' not in dialogue:
+            problems.append('the dialogue does not sign its return address')
+        if not re.search(r'<main>:\n\s+[0-9a-f]+:\s+bti\s+c', main):
+            problems.append('main begins with no landing pad')
+    own = [o for o in re.findall(r'^LOAD (\S+\.o)$', open(args.map).read(), re.M)
+           if not o.startswith('/')]
+    for path in own:
+        if mark not in readelf(args, ['-n'], os.path.join(os.path.dirname(args.built), path)):
+            problems.append(f'the program\'s own {path} has no {mark!r}')
+    missing = lacking(args, mark)
+    carries = mark in readelf(args, ['-n'], program)
+    if carries and missing:
+        problems.append(f'the program carries {mark!r}, though {missing[:5]} lack it')
+    if not carries and not missing:
+        problems.append(f'every object has {mark!r}, and the program has not')
+    if not carries:
+        print(f'  the program has no {mark!r}: {len(missing)} objects of others lack it, '
+              f'such as {", ".join(missing[:4])}')
     return problems
 
 
@@ -190,7 +280,7 @@ def check_licence(args, top):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     for option in ('version', 'architecture', 'kernel', 'readelf', 'objdump', 'strip', 'built',
-                   'sources'):
+                   'map', 'sources'):
         parser.add_argument('--' + option, required=True)
     parser.add_argument('--emulator', default='')
     parser.add_argument('--cannot-run', action='store_true')
@@ -208,6 +298,8 @@ def main():
         checks.update({
             'the program is static, for the architecture, hardened and stripped':
                 lambda: check_program(args, program),
+            'the program has the control-flow protection that its C library allows':
+                lambda: check_protection(args, program),
             'the README says what the program is and installs it':
                 lambda: check_readme(args, top),
             'LICENSE is the licence': lambda: check_licence(args, top),
