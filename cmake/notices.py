@@ -218,8 +218,8 @@ def facts(args):
         else:
             # A library of the builder's own, relinked as the LGPL allows: named by its path.
             package = dict.fromkeys(FIELDS, '')
-            package.update({'Package': f'(none: {os.path.dirname(known_as)})',
-                            'Version': '(unknown)', 'Architecture': '(unknown)',
+            package.update({'Package': 'unpackaged',
+                            'Version': 'unknown', 'Architecture': 'unknown',
                             'Maintainer': 'the builder <builder@localhost.invalid>'})
             library = [lib for lib in LIBRARIES if re.fullmatch(lib['files'], file_name)]
             if not library:
@@ -227,7 +227,8 @@ def facts(args):
                      'package nor of a library that cmake/notices.py knows')
             package['source:Package'] = re.sub(r'[|(].*', '', library[0]['sources'])
         library = library_of(file_name, package)
-        key = (package['Package'], linkage, library['key'])
+        key = (package['Package'] if package_name else os.path.dirname(known_as), linkage,
+               library['key'])
         if key not in components:
             source, source_version = library_source(library, package)
             components[key] = {
@@ -242,6 +243,7 @@ def facts(args):
                 'maintainer': package['Maintainer'],
                 'copyright': f"/usr/share/doc/{package['Package']}/copyright"
                              if package_name else None,
+                'folder': None if package_name else os.path.dirname(known_as),
                 'linkage': linkage, 'parts': []}
             if package_name and not os.path.isfile(components[key]['copyright']):
                 fail(f"{package['Package']} has no {components[key]['copyright']}")
@@ -305,7 +307,7 @@ def apt_source_lines(fact):
     """The lines that fetch the sources of each library that the LGPL lets one relink."""
     lines = []
     for c in fact['components']:
-        if c['relink']:
+        if c['relink'] and c['source_version']:
             line = f"    apt-get source {c['source']}={c['source_version']}"
             if line not in lines:
                 lines.append(line)
@@ -332,13 +334,16 @@ def text(args):
                         ' with'.split(), ''), ''] + apt_source_lines(fact) + ['']
     for c in fact['components']:
         how = 'linked in statically' if c['linkage'] == 'static' else 'loaded as it starts'
-        out += [f"The {c['library']}, {how}",
-                f"    from the Debian package {c['package']} {c['version']} "
-                f"({c['architecture']}),",
-                f"    built from the source package {c['source']} {c['source_version']}" +
-                (f" by {c['package_source']} {c['package_source_version']}"
-                 if c['package_source'] != c['source'] else ''),
-                f"    licence: {c['licence']}"]
+        out.append(f"The {c['library']}, {how}")
+        if c['copyright']:
+            out += [f"    from the Debian package {c['package']} {c['version']} "
+                    f"({c['architecture']}),",
+                    f"    built from the source package {c['source']} {c['source_version']}" +
+                    (f" by {c['package_source']} {c['package_source_version']}"
+                     if c['package_source'] != c['source'] else '')]
+        else:
+            out.append(f"    from {c['folder']}, which no Debian package holds")
+        out.append(f"    licence: {c['licence']}")
         if c['texts']:
             out.append(f"    licence text: {', '.join(t + suffix for t in c['texts'])}")
         if c['copyright']:
