@@ -39,7 +39,7 @@ function(glyphrotator_notices target)
 	add_custom_command(OUTPUT ${facts}
 		COMMAND ${Python3_EXECUTABLE} ${script} facts --map ${notices}/${target}.map
 			--program $<TARGET_FILE:${target}> --readelf ${readelf}
-			--sources ${PROJECT_SOURCE_DIR} --build ${PROJECT_BINARY_DIR} --output ${facts}
+			--sources ${PROJECT_SOURCE_DIR} --output ${facts}
 		DEPENDS ${target} ${script}
 		COMMENT "Finding what ${target} holds of others, in its linker map" VERBATIM)
 	set(outputs ${facts})

@@ -5,8 +5,7 @@ from those facts alone the notices, the Debian copyright file, the tarball's REA
 for relinking and the bill of materials, so that none of them can say what another does not.
 
 Usage:
-  notices.py facts --map MAP --program PROGRAM --readelf PATH --sources DIR --build DIR
-                   --output FACTS
+  notices.py facts --map MAP --program PROGRAM --readelf PATH --sources DIR --output FACTS
   notices.py text --facts FACTS --title TEXT --folder DIR [--crlf] [--suffix .txt]
   notices.py debian --facts FACTS --template COPYRIGHT_IN --licence LICENSE --output PATH
   notices.py fill --facts FACTS --template PATH --output PATH
@@ -161,7 +160,7 @@ def library_source(library, package):
     return package['source:Package'], package['source:Version']
 
 
-def own_sources(objects, members, sources, build):
+def own_sources(objects, members, sources):
     """The files of the project that the program's own objects were compiled from."""
     tree = {}
     for where, folders, files in os.walk(sources):
@@ -253,7 +252,7 @@ def facts(args):
         components[key]['parts'].append(part)
     result = {'program': os.path.basename(args.program),
               'own_licence': OWN_LICENCE,
-              'own_sources': own_sources(objects, members, args.sources, args.build),
+              'own_sources': own_sources(objects, members, args.sources),
               'components': sorted(components.values(),
                                    key=lambda c: (c['linkage'] != 'static', c['library'],
                                                   c['package']))}
@@ -492,7 +491,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     commands = parser.add_subparsers(dest='command', required=True)
     p = commands.add_parser('facts')
-    for option in ('map', 'program', 'readelf', 'sources', 'build', 'output'):
+    for option in ('map', 'program', 'readelf', 'sources', 'output'):
         p.add_argument('--' + option, required=True)
     p = commands.add_parser('text')
     for option in ('facts', 'title', 'folder'):
