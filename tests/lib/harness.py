@@ -287,10 +287,11 @@ class Session:
             os.close(self.to)
 
 
-def results(checks, errors=()):
+def results(checks, errors=(), most=10):
     """Runs the checks, each a title and a function that returns a list of problems, and
-    prints a line for each and a summary; returns the exit status of the test. An
-    AssertionError, an OSError, a failed command or one of errors is a problem too."""
+    prints a line for each, with at most the first few of its problems, and a summary;
+    returns the exit status of the test. An AssertionError, an OSError, a failed command or
+    one of errors is a problem too."""
     failed = 0
     for number, (title, check) in enumerate(checks, 1):
         try:
@@ -298,8 +299,10 @@ def results(checks, errors=()):
         except (AssertionError, OSError, subprocess.SubprocessError) + tuple(errors) as error:
             problems = [str(error)]
         print(f"{'not ok' if problems else 'ok'} {number} - {title}")
-        for problem in problems:
+        for problem in problems[:most]:
             print(f'  {problem}')
+        if len(problems) > most:
+            print(f'  and {len(problems) - most} more')
         failed += bool(problems)
     print(f'{len(checks) - failed} passed, {failed} failed')
     return 1 if failed else 0

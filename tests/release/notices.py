@@ -18,7 +18,8 @@ import re
 import subprocess
 import sys
 
-import report
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
 
 LICENCE_TEXTS = '/usr/share/common-licenses'
 
@@ -166,7 +167,8 @@ def main():
     if args.readme:
         checks['the README fetches the sources of the C library it was built from'] = \
             check_readme
-    return report.run(checks, args, notices)
+    return harness.results([(title, functools.partial(check, args, notices))
+                            for title, check in checks.items()], (ValueError,))
 
 if __name__ == '__main__':
     sys.exit(main())

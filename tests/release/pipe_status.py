@@ -6,7 +6,7 @@ pipe, the program has ended before head reads, and the status is 0.
 
 Usage: pipe_status.py [--emulator CMD] PROGRAM
 """
-import argparse
+import functools
 import os
 import shlex
 import shutil
@@ -15,10 +15,9 @@ import subprocess
 import sys
 import tempfile
 
-import report
-
-MENU = b'option( 1: encrypt / 2: decrypt / 3: version ): '
-WAIT = 60
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
+from harness import MENU, WAIT  # noqa: E402
 
 
 def later_answers(command):
@@ -72,18 +71,18 @@ def in_the_shell(command):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--emulator', default='')
+    parser = harness.parser(__doc__)
     parser.add_argument('program')
     args = parser.parse_args()
-    command = shlex.split(args.emulator) + [args.program]
+    command = harness.command(args.emulator, args.program)
     checks = {'with answers that come after head has gone, the run ends by SIGPIPE':
               later_answers,
               'with the answers piped in at once, the output fits the pipe and the status is 0':
               answers_at_once}
     if shutil.which('bash'):
         checks['in the shell, the run that head left has the status 141'] = in_the_shell
-    return report.run(checks, command)
+    return harness.results([(title, functools.partial(check, command))
+                            for title, check in checks.items()], (ValueError,))
 
 if __name__ == '__main__':
     sys.exit(main())
