@@ -3,7 +3,7 @@
 does the same for the program linked statically, and times a run that has to skip 10 MB of
 blanks from a pipe and from a socket.
 
-Usage: instructions.py PROGRAM STATIC_PROGRAM
+Usage: instructions.py [--figures-only] PROGRAM STATIC_PROGRAM
 
 Each program runs under valgrind's callgrind on the same 254-letter word, once with its
 standard input from a file and once from a pipe: glyphrotator encrypting it with key 7, an
@@ -23,6 +23,9 @@ The long runs are timed by the clock, the best of five, with the memory that eac
 most (measured by /usr/bin/time, from the package time, where it is installed): the program
 looks into a pipe through a copy, and into a socket with a peek, a block at a time, and uses
 no more memory for more input.
+
+With --figures-only the counts are printed but not set against the goals, which are those
+of the reader for the system: so is the portable reader measured where it is built on Linux.
 """
 import os
 import re
@@ -120,12 +123,16 @@ def stripped_size(program, folder):
 
 
 def main():
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    figures_only = arguments[:1] == ['--figures-only']
+    if figures_only:
+        arguments = arguments[1:]
+    if len(arguments) != 2:
         sys.exit(__doc__.strip().split('\n\n')[1])
     for tool in ('valgrind', 'gcc', 'tr', 'strip'):
         if not shutil.which(tool):
             sys.exit(f'instructions: {tool} is needed and is not on PATH')
-    program, static = (os.path.abspath(path) for path in sys.argv[1:])
+    program, static = (os.path.abspath(path) for path in arguments)
     encrypt = b'1 ' + WORD + b' 7\n'
     with tempfile.TemporaryDirectory() as folder:
         empty = os.path.join(folder, 'empty')
@@ -153,7 +160,10 @@ def main():
     print('bytes of the programs, stripped: ' +
           ', '.join(f'{name} {size:,}' for name, size in sizes.items()))
     met = time_long_runs(program) and met
-    print('goals met' if met else 'goals NOT met')
+    if figures_only:
+        print('figures only: the goals are those of the reader for the system')
+    else:
+        print('goals met' if met else 'goals NOT met')
 
 
 if __name__ == '__main__':

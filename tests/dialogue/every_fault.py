@@ -27,8 +27,9 @@ INPUTS = (
     b'1' + b' ' * 4093 + b'abcdef 3\nNEXT\n',
 )
 CALLS = ('newfstatat', 'read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe2', 'fcntl', 'tee',
-         'splice', 'recvfrom', 'close')
+         'splice', 'recvfrom', 'recvmsg', 'poll', 'close')
 FAULTS = ('error=EIO', 'error=ENOMEM', 'error=EINTR')
+ENDS = 32
 # The calls that can wait, and so be interrupted by a signal: the program makes them again.
 WAITING = ('read', 'write', 'tee', 'splice', 'recvfrom')
 # What the diagnostic of a failed call must end with: the reason that the call gave, not one
@@ -38,12 +39,17 @@ REASONS = {'error=EIO': b'Input/output error', 'error=ENOMEM': b'Cannot allocate
 
 def calls_of_the_program(strace, command, data, kind):
     """The calls of a run without faults from its first look at standard input on: those of
-    the loader before it are not the program's own."""
+    the loader before it are not the program's own. Of a name that is called more than
+    2 * ENDS times, as read is where a pipe is read a byte at a time, the first ENDS calls and
+    the last ENDS: those between are the same call in the same loop."""
     calls = harness.trace(strace, command, kind, data, CALLS)
     first = [i for i, (_, _, line) in enumerate(calls) if line.startswith('newfstatat(0, ""')]
     if not first:
         raise AssertionError('the traced run never looked at its standard input')
-    return calls[first[0]:]
+    calls = calls[first[0]:]
+    made = {name: count for name, count, _ in calls}
+    return [(name, nth, line) for name, nth, line in calls
+            if nth <= ENDS or nth > made[name] - ENDS]
 
 
 def problems_of(faulted, clean, name, call_line, fault):

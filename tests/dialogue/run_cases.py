@@ -3,7 +3,8 @@
 output, standard error, the exit status, and what is left of the input.
 
 Usage: run_cases.py [--emulator CMD] [--line-end lf|crlf] [--system NAME] [--strace PATH]
-                    [--version X.Y.Z] [--list | --case N] TABLE PROGRAM
+                    [--reader linux|posix|windows] [--version X.Y.Z] [--list | --case N]
+                    TABLE PROGRAM
 
 The table's form is told in tests/lib/case_table.py. Every case runs unless --case names one
 by its number; --list prints the number and the title of each, a line for each case, and
@@ -155,9 +156,10 @@ def run(case, command, stdin, bytewise, line_end, environment, strace):
     return problems
 
 
-def kinds_of_input(case, system):
+def kinds_of_input(case, reader):
     """The kinds of input a case runs from, each with whether the program reads it a byte at
-    a time, as it reads a pipe on Windows, where it cannot look into a pipe."""
+    a time, as it reads a pipe where it cannot look into it: on Windows, and with the
+    portable reader. Windows has no socket to give as standard input."""
     if case['stdin']:
         return [(case['stdin'], False)]
     kinds = ['file', 'pipe', 'socket']
@@ -165,18 +167,22 @@ def kinds_of_input(case, system):
         kinds = [case['fault'][0]]
     elif case['offset']:
         kinds = ['file']
-    if system != 'Linux' and 'socket' in kinds:
+    if reader == 'windows' and 'socket' in kinds:
         kinds.remove('socket')
-    return [(kind, kind == 'pipe' and system == 'Windows') for kind in kinds]
+    return [(kind, kind == 'pipe' and reader != 'linux') for kind in kinds]
 
 
 def skipped_because(case, args):
-    """Why the case does not run here, or None where it does."""
+    """Why the case does not run here, or None where it does. A fault is injected on Linux
+    alone, and one in a look into a pipe or a take from it only where the reader makes
+    them."""
     wanted = case['system'] or ('Linux' if case.get('fault') else None)
     if wanted and wanted != args.system:
         return f'for {wanted} only'
     if case.get('fault') and not args.strace:
         return 'strace is not installed'
+    if case.get('fault') and case['fault'][1] in ('tee', 'splice') and args.reader != 'linux':
+        return 'for a reader that looks into a pipe only'
     return None
 
 
@@ -187,6 +193,9 @@ def main():
     parser.add_argument('--strace', help='the strace that injects faults; without it, the cases '
                         'with a fault are skipped')
     parser.add_argument('--version', default='', help='the version that the screen names')
+    parser.add_argument('--reader', choices=('linux', 'posix', 'windows'),
+                        help="the program's reader of standard input: by default, the "
+                        "system's own")
     parser.add_argument('--list', action='store_true', help='list the cases, run none')
     parser.add_argument('--case', type=int, help='run only the case of this number')
     parser.add_argument('table')
@@ -212,6 +221,8 @@ def main():
             return 2
         numbered = [numbered[args.case - 1]]
 
+    if not args.reader:
+        args.reader = 'windows' if args.system == 'Windows' else 'linux'
     command = harness.command(args.emulator, args.program)
     line_end = b'\r\n' if args.line_end == 'crlf' else b'\n'
     environment = dict(os.environ)
@@ -223,7 +234,7 @@ def main():
             print(f"ok {number} - {case['title']} # skipped: {reason}")
             continue
         problems = []
-        for stdin, bytewise in kinds_of_input(case, args.system):
+        for stdin, bytewise in kinds_of_input(case, args.reader):
             try:
                 problems += run(case, command, stdin, bytewise, line_end, environment,
                                 args.strace)

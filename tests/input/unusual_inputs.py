@@ -4,7 +4,7 @@ of messages, a pipe or socket that another reader takes from while the program l
 it, and input that is empty and does not wait. Compares the bytes exactly, and what is left
 of the input, packet by packet.
 
-Usage: unusual_inputs.py [--emulator CMD] [--strace PATH] PROGRAM
+Usage: unusual_inputs.py [--emulator CMD] [--strace PATH] [--reader linux|posix] PROGRAM
 
 Without strace, the checks with another reader are skipped: strace stops the program just
 after its look into the input, so that the other reader takes from it at a known moment.
@@ -196,6 +196,8 @@ def main():
     parser = harness.parser(__doc__)
     parser.add_argument('--strace', help='the strace that stops the program for the other '
                         'reader; without it, those checks are skipped')
+    parser.add_argument('--reader', choices=('linux', 'posix'), default='linux',
+                        help="the program's reader of standard input")
     parser.add_argument('program')
     args = parser.parse_args()
     command = harness.command(args.emulator, args.program)
@@ -215,10 +217,24 @@ def main():
     }
     # The look at the byte after the menu answer is the second look into a pipe, and into a
     # socket it comes after the take of the answer.
+    skipped = {}
     if args.strace:
         checks.update(other_readers(args.strace, {'pipe': ('tee', 2), 'socket': ('recvfrom', 3)}))
+    if args.reader == 'posix':
+        # What the portable reader cannot do, with POSIX's calls alone, is Linux's own.
+        skipped.update({
+            'a pipe of packets loses no byte before the last answer':
+                'a pipe of packets is Linux\'s, and a read of a byte takes a whole packet',
+            'a socket with a peek offset is read from its front': 'a peek offset is Linux\'s',
+            'a socket with a peek offset of 0 is read from its front':
+                'a peek offset is Linux\'s'})
+        skipped.update({title: 'a pipe read a byte at a time is not looked into'
+                        for title in checks if ' pipe' in title and 'reader' in title})
     failed = 0
     for number, (title, check) in enumerate(checks.items(), 1):
+        if title in skipped:
+            print(f'ok {number} - {title} # skipped: {skipped[title]}')
+            continue
         try:
             got, expected = check(command)
             problem = None if got == expected else f'expected {expected!r}\n  got      {got!r}'
@@ -228,12 +244,12 @@ def main():
         if problem:
             failed += 1
             print(f'  {problem}')
-    skipped = 0 if args.strace else 10
-    for number in range(len(checks) + 1, len(checks) + skipped + 1):
-        print(f'ok {number} - another reader # skipped: strace is not installed')
-    print(f'{len(checks) - failed} passed, {failed} failed, {skipped} skipped')
+    ran = len(checks) - len(skipped.keys() & checks.keys())
+    if not args.strace:
+        print(f'ok {len(checks) + 1} - another reader # skipped: strace is not installed')
+    print(f'{ran - failed} passed, {failed} failed, {len(checks) - ran + (not args.strace)} '
+          'skipped')
     return 1 if failed else 0
-
 
 if __name__ == '__main__':
     sys.exit(main())
