@@ -113,15 +113,14 @@ source socket_source(input &in)
 {
 	int type = 0;
 	int offset = -1;
-	if (calls::socket_type(in.fd, &type) != 0)
+	if (calls::socket_type(in.fd, &type) != 0 ||
+	    (type == SOCK_STREAM && calls::peek_offset(in.fd, &offset) != 0)) {
 		failed_call(in);
-	else if (type != SOCK_STREAM)
+		return source::bytes;
+	}
+	if (type != SOCK_STREAM)
 		return source::messages;
-	else if (calls::peek_offset(in.fd, &offset) != 0)
-		failed_call(in);
-	else if (offset < 0)
-		return source::socket;
-	return source::bytes;
+	return offset < 0 ? source::socket : source::bytes;
 }
 
 // A pipe is looked into where the system can, and read a byte at a time where it cannot.
