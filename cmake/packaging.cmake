@@ -3,6 +3,14 @@
 # the tarball, which cmake/archive.py and cmake/installer.py pack with every build.
 find_package(Git QUIET)
 include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
+glyphrotator_architecture()
+# A preset names the processor that its package is for; the compiler must build for it.
+set(GLYPHROTATOR_PROCESSOR "" CACHE STRING "The processor that the package is for")
+if(GLYPHROTATOR_PROCESSOR AND NOT GLYPHROTATOR_PROCESSOR STREQUAL CMAKE_SYSTEM_PROCESSOR)
+	message(FATAL_ERROR "This build is for ${GLYPHROTATOR_PROCESSOR}, and the compiler "
+		"builds for ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
 set(CPACK_PACKAGE_NAME glyphrotator)
 if(WIN32)
 	# A Windows user unpacks the program beside a README written for Windows, the licence and
@@ -21,29 +29,19 @@ elseif(GLYPHROTATOR_STATIC)
 	# One folder for any Linux of the architecture: the program, stripped, with its manual
 	# page, a README of how to install them and how to relink the program, the licence, and
 	# the notices of the libraries linked into it with the licence texts they name.
-	# A preset names the processor that its tarball is for; the compiler must build for it.
-	set(GLYPHROTATOR_PROCESSOR "" CACHE STRING "The processor that the tarball is for")
-	if(GLYPHROTATOR_PROCESSOR AND NOT GLYPHROTATOR_PROCESSOR STREQUAL CMAKE_SYSTEM_PROCESSOR)
-		message(FATAL_ERROR "This build is for ${GLYPHROTATOR_PROCESSOR}, and the compiler "
-			"builds for ${CMAKE_SYSTEM_PROCESSOR}")
-	endif()
-	# The oldest Linux that the GNU C library runs on, as its note in the program says.
-	set(oldest_kernel_x86_64 3.2.0)
-	set(oldest_kernel_aarch64 3.7.0)
-	set(GLYPHROTATOR_OLDEST_KERNEL ${oldest_kernel_${CMAKE_SYSTEM_PROCESSOR}})
 	if(NOT GLYPHROTATOR_OLDEST_KERNEL)
-		message(FATAL_ERROR "The oldest Linux that the program runs on is known for x86_64 "
-			"and aarch64 only, not ${CMAKE_SYSTEM_PROCESSOR}")
+		message(FATAL_ERROR "The oldest Linux that the program runs on is known for the "
+			"processors of cmake/architectures.cmake only, not ${CMAKE_SYSTEM_PROCESSOR}")
 	endif()
 	configure_file(packaging/linux/README README.in @ONLY)
 	glyphrotator_notices(glyphrotator TEXT .
-		TITLE "The code of others in glyphrotator ${PROJECT_VERSION} for Linux on ${CMAKE_SYSTEM_PROCESSOR}"
+		TITLE "The code of others in glyphrotator ${PROJECT_VERSION} for Linux on ${GLYPHROTATOR_TARBALL_ARCHITECTURE}"
 		FILL ${PROJECT_BINARY_DIR}/README.in ${PROJECT_BINARY_DIR}/README)
 	install(TARGETS glyphrotator RUNTIME DESTINATION .)
 	install(FILES ${PROJECT_BINARY_DIR}/man/glyphrotator.1 ${PROJECT_BINARY_DIR}/README
 		LICENSE DESTINATION .)
 	set(GLYPHROTATOR_PACKAGE
-		${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+		${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-linux-${GLYPHROTATOR_TARBALL_ARCHITECTURE})
 	set(archive ${GLYPHROTATOR_PACKAGE}.tar.gz)
 	set(strip --strip)
 else()

@@ -19,9 +19,12 @@ elseif(CMAKE_CROSSCOMPILING)
 elseif(STRACE)
 	set(run_shipped --strace=${STRACE})
 endif()
+if(NOT GLYPHROTATOR_HAS_STATIC_PIE)
+	list(APPEND run_shipped --fixed-address)
+endif()
 add_test(NAME tarball
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/linux_tarball.py
-		--version=${PROJECT_VERSION} --architecture=${CMAKE_SYSTEM_PROCESSOR}
+		--version=${PROJECT_VERSION} --architecture=${GLYPHROTATOR_TARBALL_ARCHITECTURE}
 		--kernel=${GLYPHROTATOR_OLDEST_KERNEL} --readelf=${CMAKE_READELF}
 		--objdump=${CMAKE_OBJDUMP}
 		--strip=${CMAKE_STRIP} --built=$<TARGET_FILE:glyphrotator>

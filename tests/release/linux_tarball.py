@@ -8,12 +8,14 @@ whose lines for installing work.
 
 Usage: linux_tarball.py --version X.Y.Z --architecture ARCH --kernel K --readelf PATH
                         --objdump PATH --strip PATH --built PROGRAM --map MAP
-                        [--emulator CMD | --cannot-run] [--strace PATH] --sources DIR
-                        TARBALL
+                        [--fixed-address] [--emulator CMD | --cannot-run] [--strace PATH]
+                        --sources DIR TARBALL
 
 PROGRAM is the program as it was linked, before it was stripped, and MAP the linker's map of
 that link; the emulator, where one is given, runs the program of another architecture, and
-without one such a program is not run.
+without one such a program is not run. --fixed-address says that the C library of the
+architecture makes no static position-independent executables, so the program is loaded at
+a fixed address.
 """
 import argparse
 import os
@@ -26,8 +28,9 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
+import program_checks  # noqa: E402
 
-MACHINES = {'x86_64': 'Advanced Micro Devices X86-64', 'aarch64': 'AArch64'}
+MACHINES = {'x86_64': 'Advanced Micro Devices X86-64', 'aarch64': 'AArch64', 'armhf': 'ARM'}
 FILES = ('GPL-3', 'LGPL-2.1', 'LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator',
          'glyphrotator.1')
 # The property note that marks a program for its architecture's control-flow protection, as
@@ -75,19 +78,16 @@ def check_program(args, program):
     machine = re.search(r'Machine:\s+(.+)', header).group(1).strip()
     if machine != MACHINES[args.architecture]:
         problems.append(f'the program is for {machine}')
-    if 'DYN (' not in header:
+    if args.fixed_address:
+        # Without a dynamic section there is nothing to bind as the program starts.
+        if 'EXEC (' not in header or 'There is no dynamic section' not in dynamic:
+            problems.append('the program is not an executable at a fixed address')
+    elif 'DYN (' not in header:
         problems.append('the program is not position-independent')
     if 'INTERP' in segments or 'NEEDED' in dynamic:
         problems.append('the program loads an interpreter or a library')
-    if 'GNU_RELRO' not in segments:
-        problems.append('the program has no read-only relocations')
-    if not re.search(r'\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b', dynamic):
-        problems.append('the program is not bound at once')
-    stack = re.search(r'GNU_STACK(.*)', segments)
-    if not stack or 'E' in stack.group(1).split()[-2]:
-        problems.append('the program has a stack that can be run')
-    if '.symtab' in sections:
-        problems.append('the program is not stripped')
+    problems += program_checks.hardening(segments, dynamic, sections,
+                                         bound=not args.fixed_address)
     abi = re.search(r'OS: Linux, ABI: ([0-9.]+)', notes)
     if not abi or abi.group(1) != args.kernel:
         problems.append(f'the program runs from Linux {abi and abi.group(1)}, not {args.kernel}')
@@ -99,14 +99,7 @@ def check_program(args, program):
     if not re.search(r'\s(call|bl)\s.*<_+snprintf_chk>', disassembly(args, ['-d'])):
         problems.append('the program calls no fortified snprintf')
     problems += check_segments(segments)
-    with tempfile.TemporaryDirectory() as folder:
-        stripped = os.path.join(folder, 'glyphrotator')
-        shutil.copy(args.built, stripped)
-        subprocess.run([args.strip, stripped], check=True)
-        with open(stripped, 'rb') as ours, open(program, 'rb') as shipped:
-            if ours.read() != shipped.read():
-                problems.append('the program is not the one that was linked, stripped')
-    return problems
+    return problems + program_checks.stripped_as_linked(args.strip, args.built, program)
 
 
 def check_segments(segments):
@@ -284,42 +277,32 @@ def main():
         parser.add_argument('--' + option, required=True)
     parser.add_argument('--emulator', default='')
     parser.add_argument('--cannot-run', action='store_true')
+    parser.add_argument('--fixed-address', action='store_true')
     parser.add_argument('--strace', help='the strace that shows what the program opens')
     parser.add_argument('tarball')
     args = parser.parse_args()
     folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
-    failed = 0
     with tempfile.TemporaryDirectory() as unpacked, tarfile.open(args.tarball) as archive:
         checks = {'the tarball holds one folder of seven files, owned by root':
                   lambda: check_members(args, archive, folder)}
         archive.extractall(unpacked)
         top = os.path.join(unpacked, folder)
         program = os.path.join(top, 'glyphrotator')
-        checks.update({
-            'the program is static, for the architecture, hardened and stripped':
-                lambda: check_program(args, program),
-            'the program has the control-flow protection that its C library allows':
-                lambda: check_protection(args, program),
-            'the README says what the program is and installs it':
-                lambda: check_readme(args, top),
-            'LICENSE is the licence': lambda: check_licence(args, top),
-        })
+        checks['the program is static, for the architecture, hardened and stripped'] = \
+            lambda: check_program(args, program)
+        # 32-bit ARM has no such protection for the program to carry.
+        if args.architecture in PROTECTION:
+            checks['the program has the control-flow protection that its C library allows'] = \
+                lambda: check_protection(args, program)
+        checks['the README says what the program is and installs it'] = \
+            lambda: check_readme(args, top)
+        checks['LICENSE is the licence'] = lambda: check_licence(args, top)
         if args.strace and not args.emulator and not args.cannot_run:
             checks['the program opens no file as it runs'] = \
                 lambda: check_nothing_loaded(args, program)
-        for number, (title, check) in enumerate(checks.items(), 1):
-            try:
-                problems = check()
-            except (OSError, subprocess.CalledProcessError, AttributeError) as error:
-                problems = [str(error)]
-            print(f"{'not ok' if problems else 'ok'} {number} - {title}")
-            for problem in problems:
-                print(f'  {problem}')
-            failed += bool(problems)
-        if not failed:
-            print(f'  {os.path.getsize(program):,} bytes in the program')
-        print(f'{len(checks) - failed} passed, {failed} failed')
-    return 1 if failed else 0
+        print(f'  {os.path.getsize(program):,} bytes in the program')
+        return harness.results(list(checks.items()), (subprocess.CalledProcessError,
+                                                      AttributeError))
 
 
 if __name__ == '__main__':
