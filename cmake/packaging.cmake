@@ -1,6 +1,7 @@
-# What ships with the program, and the packages: in a Linux build the target deb, which
-# cpack makes; in the Windows build the ZIP and the installer, and in a static Linux build
-# the tarball, which cmake/archive.py and cmake/installer.py pack with every build.
+# What ships with the program, and the packages: in a Linux build the target deb, or the
+# package that GLYPHROTATOR_PACKAGE_FORMAT names, which cpack makes; in the Windows build the
+# ZIP and the installer, and in a static Linux build the tarball, which cmake/archive.py and
+# cmake/installer.py pack with every build.
 find_package(Git QUIET)
 include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
@@ -48,6 +49,13 @@ else()
 	# The program goes on the PATH, with its manual page and changelog compressed as a
 	# distribution has them, and the licence in a machine-readable copyright file, which
 	# also names what the program holds of other packages.
+	set(GLYPHROTATOR_PACKAGE_FORMAT "" CACHE STRING "DEB: make the Debian package with every \
+build and test the program out of it; empty: the target deb makes it")
+	set_property(CACHE GLYPHROTATOR_PACKAGE_FORMAT PROPERTY STRINGS "" DEB)
+	if(NOT GLYPHROTATOR_PACKAGE_FORMAT MATCHES "^(DEB)?$")
+		message(FATAL_ERROR "GLYPHROTATOR_PACKAGE_FORMAT is DEB or empty, "
+			"not ${GLYPHROTATOR_PACKAGE_FORMAT}")
+	endif()
 	find_program(GZIP gzip REQUIRED)
 	file(STRINGS packaging/debian/changelog newest LIMIT_COUNT 1)
 	if(NOT newest MATCHES "^glyphrotator \\(${PROJECT_VERSION}\\) ")
@@ -86,6 +94,8 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Cross-compiled, the package is for Debian's architecture of the compiler, not of dpkg.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${GLYPHROTATOR_DEBIAN_ARCHITECTURE})
 # The long description, under the one-line summary above; its lines fit 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
 	"glyphrotator is a small interactive console program. It asks whether to
@@ -93,6 +103,15 @@ encrypt, decrypt or show its version, then for a word and a key, and writes
 the word shifted by the key's number of places in the alphabet on one line.
 Capital letters shift in their own alphabet; every other byte is kept. The
 answers may also come on one line from a pipe or a file.")
+
+if(CMAKE_CROSSCOMPILING AND NOT archive)
+	# dpkg-shlibdeps takes the version of the C library that the program needs from the
+	# symbols of a copy of the tool chain's C library (cmake/debian_symbols.cmake).
+	include(${CMAKE_CURRENT_LIST_DIR}/debian_symbols.cmake)
+	glyphrotator_debian_symbols(${PROJECT_BINARY_DIR}/libc6 ${CMAKE_FIND_ROOT_PATH}
+		${CMAKE_READELF})
+	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/libc6/lib)
+endif()
 
 # Two builds of one commit give the same packages. cpack gives the members of a Debian
 # package the time of SOURCE_DATE_EPOCH, root as their owner and a fixed order; where that
@@ -152,8 +171,22 @@ if(archive)
 		COMMENT "Packing ${packing}" VERBATIM)
 	add_dependencies(package_archive glyphrotator glyphrotator_notices)
 else()
-	add_custom_target(deb
-		COMMAND sh -c "umask 022 && exec \"$0\" -G DEB" ${CMAKE_CPACK_COMMAND}
+	# The target deb, and the name of the package it makes. dpkg-shlibdeps is told the
+	# architecture that the package is for.
+	set(GLYPHROTATOR_PACKAGE
+		${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${GLYPHROTATOR_DEBIAN_ARCHITECTURE})
+	if(GLYPHROTATOR_DEBIAN_ARCHITECTURE)
+		set(environment DEB_HOST_ARCH=${GLYPHROTATOR_DEBIAN_ARCHITECTURE})
+	endif()
+	# cpack builds the target preinstall before it packs, which would build everything,
+	# this package among it, again were the package made with every build.
+	if(GLYPHROTATOR_PACKAGE_FORMAT)
+		set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+		set(every_build ALL)
+	endif()
+	add_custom_target(deb ${every_build}
+		COMMAND sh -c "umask 022 && exec \"$0\" \"$@\"" ${CMAKE_COMMAND} -E env ${environment}
+			${CMAKE_CPACK_COMMAND} -G DEB
 		WORKING_DIRECTORY ${PROJECT_BINARY_DIR} USES_TERMINAL VERBATIM)
 	add_dependencies(deb glyphrotator documents glyphrotator_notices)
 endif()

@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Checks a Debian package of glyphrotator as it ships, and the folder that it was
+installed into: its fields; its files, where Debian puts them, owned by root with
+the modes 0755 and 0644 and the time of the sources; a dependency on the version of the C
+library that the program needs, and on nothing else; and a program for the architecture,
+linked with the C library alone, hardened, and the one that was built, stripped.
+
+Usage: linux_package.py --version X.Y.Z --debian-architecture ARCH --interpreter PATH
+                        --readelf PATH --strip PATH --built PROGRAM --page PAGE
+                        --sources DIR --cmake PATH [--git PATH] PACKAGE ROOT
+
+PROGRAM and PAGE are the program as it was linked, before it was stripped, and the manual page
+as it was built; ROOT is the folder that the package was installed into.
+"""
+import argparse
+import gzip
+import io
+import os
+import re
+import subprocess
+import sys
+import tarfile
+import tempfile
+
+# The checks it shares with the tarballs' test, which leaves no compiled copy in the sources.
+sys.dont_write_bytecode = True
+import program_checks  # noqa: E402
+
+MACHINES = {'amd64': 'Advanced Micro Devices X86-64', 'arm64': 'AArch64', 'armhf': 'ARM'}
+MAINTAINER = 'glyphrotator authors <maintainers@glyphrotator.invalid>'
+PROGRAM = 'usr/bin/glyphrotator'
+PAGE = 'usr/share/man/man1/glyphrotator.1.gz'
+DEB_FILES = (PROGRAM, 'usr/share/doc/glyphrotator/changelog.gz',
+             'usr/share/doc/glyphrotator/copyright', PAGE)
+
+
+def output(*command):
+    """What the command writes, in the words of the C locale."""
+    return subprocess.run(command, capture_output=True, text=True, check=True,
+                          env=dict(os.environ, LC_ALL='C')).stdout
+
+
+def readelf(args, what, path):
+    return output(args.readelf, '-W', *what, path)
+
+
+def version_needs(args, program):
+    """The versions of each library that the program needs: {file: [version, ...]}."""
+    needs = {}
+    library = None
+    for line in readelf(args, ['-V'], program).splitlines():
+        found = re.search(r'File: (\S+)', line)
+        if found:
+            library = needs.setdefault(found.group(1), [])
+        found = re.search(r'Name: (\S+)', line)
+        if found and library is not None:
+            library.append(found.group(1))
+    return needs
+
+
+def newest_glibc(needs):
+    """The highest GLIBC_ version of all that the program needs, as '2.34'."""
+    versions = [tuple(int(part) for part in version[len('GLIBC_'):].split('.'))
+                for names in needs.values() for version in names
+                if version.startswith('GLIBC_')]
+    return '.'.join(str(part) for part in max(versions))
+
+
+def check_program(args, program):
+    """For the architecture; dynamically linked, through the interpreter of its system, with
+    the C library alone; hardened: a position-independent executable with read-only
+    relocations, bound at once, a stack that cannot be run, the stack protector and fortified
+    functions; and the program that was linked, stripped."""
+    problems = []
+    header = readelf(args, ['-h'], program)
+    segments = readelf(args, ['-l'], program)
+    dynamic = readelf(args, ['-d'], program)
+    symbols = readelf(args, ['--dyn-syms'], program)
+    machine = re.search(r'Machine:\s+(.+)', header).group(1).strip()
+    if machine != MACHINES[args.debian_architecture]:
+        problems.append(f'the program is for {machine}')
+    if args.debian_architecture == 'armhf' and 'hard-float ABI' not in header:
+        problems.append('the program does not pass floating point in the VFP registers')
+    if 'DYN (' not in header:
+        problems.append('the program is not position-independent')
+    interpreter = re.search(r'Requesting program interpreter: ([^\]]+)', segments)
+    if not interpreter or interpreter.group(1) != args.interpreter:
+        problems.append(f'the program is loaded by {interpreter and interpreter.group(1)}')
+    needed = set(re.findall(r'\(NEEDED\)\s+Shared library: \[([^\]]+)\]', dynamic))
+    if 'libc.so.6' not in needed or needed - {'libc.so.6', os.path.basename(args.interpreter)}:
+        problems.append(f'the program needs {sorted(needed)}, not the C library alone')
+    problems += program_checks.hardening(segments, dynamic, readelf(args, ['-S'], program))
+    if not re.search(r'\s__stack_chk_fail\b', symbols):
+        problems.append('the program has no stack protector')
+    if not re.search(r'\s__\w+_chk\b', symbols):
+        problems.append('the program calls no fortified function')
+    return problems + program_checks.stripped_as_linked(args.strip, args.built, program)
+
+
+def installed_files(root):
+    """The files in a folder that packages were installed into, but the database of them."""
+    return sorted(os.path.relpath(os.path.join(where, name), root)
+                  for where, folders, names in os.walk(root) for name in names
+                  if not os.path.relpath(where, root).startswith('var'))
+
+
+def check_installed(args, root, files):
+    """The folder that the package was installed into holds its files, and they are what the
+    build made: the manual page, compressed, is the page that was built."""
+    problems = []
+    found = installed_files(root)
+    if found != sorted(files):
+        problems.append(f'installed: {found}, not {sorted(files)}')
+    with gzip.open(os.path.join(root, PAGE)) as shipped, open(args.page, 'rb') as built:
+        if shipped.read() != built.read():
+            problems.append('the manual page is not the one that was built')
+    return problems
+
+
+def check_removal(package):
+    """Installed into a folder of its own, the package is removed again by dpkg, which
+    leaves none of its files."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'install_package.sh')
+    with tempfile.TemporaryDirectory() as scratch:
+        root = os.path.join(scratch, 'root')
+        for what in ('install', 'remove'):
+            run = subprocess.run(['sh', script, what, package, root], capture_output=True,
+                                 text=True)
+            if run.returncode:
+                return run.stdout.splitlines()
+        left = installed_files(root)
+    return [f'it leaves {left}'] if left else []
+
+
+def same_file(path, source, opener=open):
+    with opener(path, 'rb') as shipped, open(source, 'rb') as original:
+        return shipped.read() == original.read()
+
+
+def deb_fields(package):
+    fields = {}
+    key = None
+    for line in output('dpkg-deb', '--field', package).splitlines():
+        if line.startswith(' ') and key:
+            fields[key] += '\n' + line
+        else:
+            key, _, value = line.partition(':')
+            fields[key] = value.strip()
+    return fields
+
+
+def check_deb(args, package, root, epoch):
+    fields = deb_fields(package)
+    needed = newest_glibc(version_needs(args, os.path.join(root, PROGRAM)))
+    checks = {}
+
+    def the_fields():
+        expected = {'Package': 'glyphrotator', 'Version': args.version,
+                    'Architecture': args.debian_architecture, 'Maintainer': MAINTAINER,
+                    'Section': 'utils', 'Priority': 'optional'}
+        problems = [f'{key}: {fields.get(key)!r}, not {value!r}'
+                    for key, value in expected.items() if fields.get(key) != value]
+        if not fields.get('Description', '').startswith('encrypt or decrypt one word'):
+            problems.append(f"Description: {fields.get('Description')!r}")
+        return problems
+    checks[f'the package is glyphrotator {args.version} for {args.debian_architecture}'] = \
+        the_fields
+
+    checks[f'it depends on the C library from version {needed} on, and on nothing else'] = \
+        lambda: [] if fields.get('Depends') == f'libc6 (>= {needed})' else \
+        [f"Depends: {fields.get('Depends')!r}"]
+
+    def the_files():
+        problems = []
+        data = subprocess.run(['dpkg-deb', '--fsys-tarfile', package], capture_output=True,
+                              check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+            members = archive.getmembers()
+        files = sorted(member.name[2:] for member in members if member.isfile())
+        if files != sorted(DEB_FILES):
+            problems.append(f'it holds {files}, not {sorted(DEB_FILES)}')
+        for member in members:
+            mode = 0o755 if member.isdir() or member.name.endswith(PROGRAM) else 0o644
+            if (member.uname, member.gname, member.uid, member.gid) != ('root', 'root', 0, 0):
+                problems.append(f'{member.name} belongs to {member.uname}:{member.gname}')
+            if member.mode != mode:
+                problems.append(f'{member.name} has the mode {member.mode:o}, not {mode:o}')
+            if member.mtime != epoch:
+                problems.append(f'{member.name} has the time {member.mtime}, not {epoch}')
+        return problems
+    checks['it holds the program, its page, the copyright and the changelog, as Debian has '
+           'them'] = the_files
+
+    def the_documents():
+        problems = check_installed(args, root, DEB_FILES)
+        doc = os.path.join(root, 'usr/share/doc/glyphrotator')
+        if not same_file(os.path.join(doc, 'changelog.gz'),
+                         os.path.join(args.sources, 'packaging/debian/changelog'), gzip.open):
+            problems.append('changelog.gz is not packaging/debian/changelog')
+        with open(os.path.join(doc, 'copyright'), encoding='utf-8') as f:
+            if 'License: Expat' not in f.read():
+                problems.append('the copyright file names no licence')
+        return problems
+    checks['dpkg installs them, the page and the changelog those of the sources'] = \
+        the_documents
+    checks['dpkg -r removes them again'] = lambda: check_removal(package)
+    return checks
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    for option in ('version', 'debian-architecture', 'interpreter', 'readelf', 'strip',
+                   'built', 'page', 'sources', 'cmake'):
+        parser.add_argument('--' + option, required=True)
+    parser.add_argument('--git', default='')
+    parser.add_argument('package')
+    parser.add_argument('root')
+    args = parser.parse_args()
+    # The time that the build gave the package's files, found as the build finds it.
+    epoch = int(subprocess.run(
+        [args.cmake, f'-DSOURCES={args.sources}', f'-DGIT={args.git}', '-P',
+         os.path.join(os.path.dirname(os.path.abspath(__file__)), 'source_date.cmake')],
+        capture_output=True, text=True, check=True).stderr.strip())
+    try:
+        checks = check_deb(args, args.package, args.root, epoch)
+        checks['the program is for the architecture, linked with the C library alone, '
+               'hardened and stripped'] = lambda: check_program(
+                   args, os.path.join(args.root, PROGRAM))
+    except (OSError, subprocess.CalledProcessError) as error:
+        print(f'not ok 1 - the package can be read\n  {error}\n0 passed, 1 failed')
+        return 1
+    failed = program_checks.run(
+        checks, (OSError, subprocess.CalledProcessError, AttributeError, ValueError))
+    print(f'{len(checks) - failed} passed, {failed} failed')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,31 @@
+# The tests of a build that makes a Debian package run on the program and its
+# manual page as they ship: installed out of the package, which the build makes, into a
+# folder of their own. A test checks the package itself: its fields, its files, the C library
+# that it depends on, and a program for its architecture that is hardened and stripped.
+string(TOLOWER ${GLYPHROTATOR_PACKAGE_FORMAT} extension)
+set(package ${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.${extension})
+set(root ${CMAKE_CURRENT_BINARY_DIR}/installed)
+set(program ${root}/usr/bin/glyphrotator)
+set(page ${CMAKE_CURRENT_BINARY_DIR}/glyphrotator.1)
+# What the package says of the code of others in the program.
+set(shipped_notices ${root}/usr/share/doc/glyphrotator/copyright)
+add_test(NAME install
+	COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/release/install_package.sh install ${package} ${root}
+		${page})
+set_tests_properties(install PROPERTIES FIXTURES_SETUP shipped)
+
+# The loader of the C library that the packaged program names, for each processor.
+set(interpreter_x86_64 /lib64/ld-linux-x86-64.so.2)
+set(interpreter_aarch64 /lib/ld-linux-aarch64.so.1)
+set(interpreter_arm /lib/ld-linux-armhf.so.3)
+if(NOT interpreter_${CMAKE_SYSTEM_PROCESSOR})
+	message(FATAL_ERROR "The interpreter of programs for ${CMAKE_SYSTEM_PROCESSOR} is not known")
+endif()
+add_test(NAME package
+	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/release/linux_package.py
+		--version=${PROJECT_VERSION} --debian-architecture=${GLYPHROTATOR_DEBIAN_ARCHITECTURE}
+		--interpreter=${interpreter_${CMAKE_SYSTEM_PROCESSOR}}
+		--readelf=${CMAKE_READELF} --strip=${CMAKE_STRIP} --built=$<TARGET_FILE:glyphrotator>
+		--page=${PROJECT_BINARY_DIR}/man/glyphrotator.1 --sources=${PROJECT_SOURCE_DIR}
+		--cmake=${CMAKE_COMMAND} --git=${GIT_EXECUTABLE}
+		${package} ${root})
