@@ -1,19 +1,21 @@
 # The names that a processor which glyphrotator is released for goes by: Debian's name of
-# the architecture, the one that ends the name of the Linux tarball; the oldest Linux
+# the architecture, RPM's, the one that ends the name of the Linux tarball; the oldest Linux
 # that Debian 12's GNU C library runs on there, as its note in a program says; and the
 # processor that QEMU emulates for the tests, that of the oldest Raspberry Pi that Debian's
 # programs for the architecture run on (the Pi 2 for 32-bit ARM, the Pi 3 for 64-bit).
 # glyphrotator_architecture() sets GLYPHROTATOR_DEBIAN_ARCHITECTURE,
-# GLYPHROTATOR_TARBALL_ARCHITECTURE, GLYPHROTATOR_OLDEST_KERNEL and GLYPHROTATOR_QEMU_CPU for CMAKE_SYSTEM_PROCESSOR, each empty
+# GLYPHROTATOR_RPM_ARCHITECTURE, GLYPHROTATOR_TARBALL_ARCHITECTURE,
+# GLYPHROTATOR_OLDEST_KERNEL and GLYPHROTATOR_QEMU_CPU for CMAKE_SYSTEM_PROCESSOR, each empty
 # ('-' in the table) where the processor has none.
 set(GLYPHROTATOR_ARCHITECTURES
-	# processor Debian  tarball  oldest Linux  QEMU's processor
-	"x86_64     amd64   x86_64   3.2.0         -"
-	"aarch64    arm64   aarch64  3.7.0         cortex-a53"
-	"arm        armhf   armhf    3.2.0         cortex-a7")
+	# processor Debian  RPM      tarball  oldest Linux  QEMU's processor
+	"x86_64     amd64   x86_64   x86_64   3.2.0         -"
+	"aarch64    arm64   aarch64  aarch64  3.7.0         cortex-a53"
+	"arm        armhf   -        armhf    3.2.0         cortex-a7")
 
 function(glyphrotator_architecture)
-	set(names DEBIAN_ARCHITECTURE TARBALL_ARCHITECTURE OLDEST_KERNEL QEMU_CPU)
+	set(names DEBIAN_ARCHITECTURE RPM_ARCHITECTURE TARBALL_ARCHITECTURE OLDEST_KERNEL
+		QEMU_CPU)
 	foreach(row IN LISTS GLYPHROTATOR_ARCHITECTURES)
 		separate_arguments(row UNIX_COMMAND "${row}")
 		list(POP_FRONT row processor)

@@ -46,14 +46,17 @@ elseif(GLYPHROTATOR_STATIC)
 	set(archive ${GLYPHROTATOR_PACKAGE}.tar.gz)
 	set(strip --strip)
 else()
-	# The program goes on the PATH, with its manual page and changelog compressed as a
-	# distribution has them, and the licence in a machine-readable copyright file, which
-	# also names what the program holds of other packages.
-	set(GLYPHROTATOR_PACKAGE_FORMAT "" CACHE STRING "DEB: make the Debian package with every \
-build and test the program out of it; empty: the target deb makes it")
-	set_property(CACHE GLYPHROTATOR_PACKAGE_FORMAT PROPERTY STRINGS "" DEB)
-	if(NOT GLYPHROTATOR_PACKAGE_FORMAT MATCHES "^(DEB)?$")
-		message(FATAL_ERROR "GLYPHROTATOR_PACKAGE_FORMAT is DEB or empty, "
+	# The program goes on the PATH, with its manual page compressed as a distribution has it.
+	# Debian has the changelog compressed beside the licence in a machine-readable copyright
+	# file, which also names what the program holds of other packages; Fedora and openSUSE
+	# have the licence as a file of its own in share/licenses, and the changelog in the
+	# package's header. A build that makes one package lays out its files for it.
+	set(GLYPHROTATOR_PACKAGE_FORMAT "" CACHE STRING "DEB or RPM: lay out the files for this \
+package, make it with every build and test the program out of it; empty: Debian's layout, \
+and the target deb")
+	set_property(CACHE GLYPHROTATOR_PACKAGE_FORMAT PROPERTY STRINGS "" DEB RPM)
+	if(NOT GLYPHROTATOR_PACKAGE_FORMAT MATCHES "^(DEB|RPM)?$")
+		message(FATAL_ERROR "GLYPHROTATOR_PACKAGE_FORMAT is DEB, RPM or empty, "
 			"not ${GLYPHROTATOR_PACKAGE_FORMAT}")
 	endif()
 	find_program(GZIP gzip REQUIRED)
@@ -72,13 +75,24 @@ build and test the program out of it; empty: the target deb makes it")
 		DEPENDS packaging/debian/changelog VERBATIM)
 	add_custom_target(documents ALL DEPENDS man/glyphrotator.1.gz doc/changelog.gz)
 
-	glyphrotator_notices(glyphrotator DEBIAN ${PROJECT_BINARY_DIR}/doc/copyright)
-
 	install(TARGETS glyphrotator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 	install(FILES ${PROJECT_BINARY_DIR}/man/glyphrotator.1.gz
 		DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-	install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
-		DESTINATION ${CMAKE_INSTALL_DOCDIR})
+	if(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
+		# Beside the licence, the notices of the code of others in the program, with the
+		# licence texts they name.
+		set(licenses ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME})
+		install(FILES LICENSE DESTINATION ${licenses})
+		glyphrotator_notices(glyphrotator TEXT ${licenses}
+			TITLE "The code of others in glyphrotator ${PROJECT_VERSION}")
+		include(${CMAKE_CURRENT_LIST_DIR}/rpm_changelog.cmake)
+		glyphrotator_rpm_changelog(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+			${PROJECT_BINARY_DIR}/rpm/changelog 1)
+	else()
+		glyphrotator_notices(glyphrotator DEBIAN ${PROJECT_BINARY_DIR}/doc/copyright)
+		install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+			DESTINATION ${CMAKE_INSTALL_DOCDIR})
+	endif()
 endif()
 
 set(CPACK_PACKAGE_VENDOR "the glyphrotator authors")
@@ -104,13 +118,56 @@ the word shifted by the key's number of places in the alphabet on one line.
 Capital letters shift in their own alphabet; every other byte is kept. The
 answers may also come on one line from a pipe or a file.")
 
-if(CMAKE_CROSSCOMPILING AND NOT archive)
+if(CMAKE_CROSSCOMPILING AND NOT archive AND NOT GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
 	# dpkg-shlibdeps takes the version of the C library that the program needs from the
 	# symbols of a copy of the tool chain's C library (cmake/debian_symbols.cmake).
 	include(${CMAKE_CURRENT_LIST_DIR}/debian_symbols.cmake)
 	glyphrotator_debian_symbols(${PROJECT_BINARY_DIR}/libc6 ${CMAKE_FIND_ROOT_PATH}
 		${CMAKE_READELF})
 	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/libc6/lib)
+elseif(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
+	# An RPM as Fedora and openSUSE make them: a capitalised summary, the licence marked as
+	# such, and the changelog of packaging/debian/changelog. The files are finished already:
+	# rpm's own finishing would strip the program and compress the page again with the
+	# builder's tools, which know no other architecture. The payload is compressed with xz,
+	# which every rpm of the last decade reads.
+	if(NOT GLYPHROTATOR_RPM_ARCHITECTURE)
+		message(FATAL_ERROR "RPM's name for ${CMAKE_SYSTEM_PROCESSOR} is not in "
+			"cmake/architectures.cmake")
+	endif()
+	find_program(GLYPHROTATOR_RPMBUILD rpmbuild)
+	if(NOT GLYPHROTATOR_RPMBUILD)
+		message(FATAL_ERROR "cpack builds the RPM with rpmbuild: install the package rpm")
+	endif()
+	set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+	set(CPACK_RPM_PACKAGE_ARCHITECTURE ${GLYPHROTATOR_RPM_ARCHITECTURE})
+	set(CPACK_RPM_PACKAGE_RELEASE 1)
+	set(CPACK_RPM_PACKAGE_LICENSE MIT)
+	string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
+	string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
+	string(TOUPPER "${first}" first)
+	set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
+	set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+	set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm/changelog)
+	set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+	set(CPACK_RPM_USER_FILELIST
+		"%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
+	# The folders that the system owns already.
+	set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1
+		/usr/share/licenses)
+	# Fedora and openSUSE install into /usr and nowhere else.
+	set(CPACK_PACKAGE_RELOCATABLE OFF)
+	set(CPACK_RPM_SPEC_INSTALL_POST /bin/true)
+	set(CPACK_RPM_COMPRESSION_TYPE xz)
+	# Two builds of one commit give the same package: its files take the time of
+	# SOURCE_DATE_EPOCH, which rpm names as the build time too, and it names no build host.
+	# rpm adds no links of build ids, which would make the package own more than its files.
+	set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/rpm_times.cmake)
+	set(CPACK_RPM_SPEC_MORE_DEFINE "%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible
+%define _build_id_links none
+%define packager ${CPACK_PACKAGE_CONTACT}")
 endif()
 
 # Two builds of one commit give the same packages. cpack gives the members of a Debian
@@ -171,22 +228,30 @@ if(archive)
 		COMMENT "Packing ${packing}" VERBATIM)
 	add_dependencies(package_archive glyphrotator glyphrotator_notices)
 else()
-	# The target deb, and the name of the package it makes. dpkg-shlibdeps is told the
+	# The target deb, or rpm, and the name of the package it makes. dpkg-shlibdeps is told the
 	# architecture that the package is for.
-	set(GLYPHROTATOR_PACKAGE
-		${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${GLYPHROTATOR_DEBIAN_ARCHITECTURE})
-	if(GLYPHROTATOR_DEBIAN_ARCHITECTURE)
-		set(environment DEB_HOST_ARCH=${GLYPHROTATOR_DEBIAN_ARCHITECTURE})
+	if(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
+		set(generator RPM)
+		set(GLYPHROTATOR_PACKAGE ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE})
+		string(APPEND GLYPHROTATOR_PACKAGE .${GLYPHROTATOR_RPM_ARCHITECTURE})
+	else()
+		set(generator DEB)
+		set(GLYPHROTATOR_PACKAGE
+			${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${GLYPHROTATOR_DEBIAN_ARCHITECTURE})
+		if(GLYPHROTATOR_DEBIAN_ARCHITECTURE)
+			set(environment DEB_HOST_ARCH=${GLYPHROTATOR_DEBIAN_ARCHITECTURE})
+		endif()
 	endif()
+	string(TOLOWER ${generator} target)
 	# cpack builds the target preinstall before it packs, which would build everything,
 	# this package among it, again were the package made with every build.
 	if(GLYPHROTATOR_PACKAGE_FORMAT)
 		set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 		set(every_build ALL)
 	endif()
-	add_custom_target(deb ${every_build}
+	add_custom_target(${target} ${every_build}
 		COMMAND sh -c "umask 022 && exec \"$0\" \"$@\"" ${CMAKE_COMMAND} -E env ${environment}
-			${CMAKE_CPACK_COMMAND} -G DEB
+			${CMAKE_CPACK_COMMAND} -G ${generator}
 		WORKING_DIRECTORY ${PROJECT_BINARY_DIR} USES_TERMINAL VERBATIM)
-	add_dependencies(deb glyphrotator documents glyphrotator_notices)
+	add_dependencies(${target} glyphrotator documents glyphrotator_notices)
 endif()

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Checks a Debian package of glyphrotator as it ships, and the folder that it was
-installed into: its fields; its files, where Debian puts them, owned by root with
+"""Checks a Debian package or an RPM of glyphrotator as it ships, and the folder that it was
+installed into: its fields; its files, where the distributions put them, owned by root with
 the modes 0755 and 0644 and the time of the sources; a dependency on the version of the C
 library that the program needs, and on nothing else; and a program for the architecture,
 linked with the C library alone, hardened, and the one that was built, stripped.
 
-Usage: linux_package.py --version X.Y.Z --debian-architecture ARCH --interpreter PATH
-                        --readelf PATH --strip PATH --built PROGRAM --page PAGE
-                        --sources DIR --cmake PATH [--git PATH] PACKAGE ROOT
+Usage: linux_package.py --version X.Y.Z --debian-architecture ARCH [--rpm-architecture ARCH]
+                        --interpreter PATH --readelf PATH --strip PATH --built PROGRAM
+                        --page PAGE --sources DIR --cmake PATH [--git PATH] PACKAGE ROOT
 
 PROGRAM and PAGE are the program as it was linked, before it was stripped, and the manual page
 as it was built; ROOT is the folder that the package was installed into.
@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 
 # The checks it shares with the tarballs' test, which leaves no compiled copy in the sources.
 sys.dont_write_bytecode = True
@@ -32,6 +33,11 @@ PROGRAM = 'usr/bin/glyphrotator'
 PAGE = 'usr/share/man/man1/glyphrotator.1.gz'
 DEB_FILES = (PROGRAM, 'usr/share/doc/glyphrotator/changelog.gz',
              'usr/share/doc/glyphrotator/copyright', PAGE)
+RPM_LICENCE = 'usr/share/licenses/glyphrotator/LICENSE'
+RPM_FILES = (PROGRAM, RPM_LICENCE, PAGE)
+# rpm's flags of a file that is documentation and of one that is a licence.
+RPMFILE_DOC = 1 << 1
+RPMFILE_LICENSE = 1 << 7
 
 
 def output(*command):
@@ -118,8 +124,8 @@ def check_installed(args, root, files):
 
 
 def check_removal(package):
-    """Installed into a folder of its own, the package is removed again by dpkg, which
-    leaves none of its files."""
+    """Installed into a folder of its own, the package is removed again by its system's
+    tool, which leaves none of its files."""
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'install_package.sh')
     with tempfile.TemporaryDirectory() as scratch:
         root = os.path.join(scratch, 'root')
@@ -135,6 +141,20 @@ def check_removal(package):
 def same_file(path, source, opener=open):
     with opener(path, 'rb') as shipped, open(source, 'rb') as original:
         return shipped.read() == original.read()
+
+
+def debian_changelog(sources):
+    """The entries of packaging/debian/changelog: (version, author, day, words of its
+    items), newest first."""
+    with open(os.path.join(sources, 'packaging', 'debian', 'changelog'), encoding='utf-8') as f:
+        text = f.read()
+    entries = []
+    for entry in re.finditer(r'^\S+ \(([^)]+)\)[^\n]*\n(.*?)^ -- (.+?)  (.+)$', text,
+                             re.M | re.S):
+        version, items, author, date = entry.groups()
+        day = time.strftime('%Y-%m-%d', time.strptime(date[:16], '%a, %d %b %Y'))
+        entries.append((version, author, day, items.replace('*', ' ').split()))
+    return entries
 
 
 def deb_fields(package):
@@ -207,11 +227,116 @@ def check_deb(args, package, root, epoch):
     return checks
 
 
+def rpm_info(package):
+    """rpm -qip, as {field: value}, with the description last."""
+    text = output('rpm', '-qip', package)
+    head, _, description = text.partition('\nDescription :\n')
+    info = {}
+    for line in head.splitlines():
+        key, _, value = line.partition(':')
+        info[key.strip()] = value.strip()
+    info['Description'] = description.strip()
+    return info
+
+
+def check_rpm(args, package, root, epoch):
+    info = rpm_info(package)
+    listed = output('rpm', '-qlp', package).split()
+    program = os.path.join(root, PROGRAM)
+    needs = version_needs(args, program)
+    checks = {}
+    print(output('rpm', '-qip', package) + output('rpm', '-qlp', package), end='')
+
+    def the_fields():
+        expected = {'Name': 'glyphrotator', 'Version': args.version, 'Release': '1',
+                    'Architecture': args.rpm_architecture, 'License': 'MIT',
+                    'Build Host': 'reproducible', 'Packager': MAINTAINER}
+        problems = [f'{key}: {info.get(key)!r}, not {value!r}'
+                    for key, value in expected.items() if info.get(key) != value]
+        built, prefixes = output('rpm', '-qp', '--qf', '%{BUILDTIME} %{PREFIXES}',
+                                 package).split()
+        if int(built) != epoch:
+            problems.append(f'built at {built}, not {epoch}')
+        if prefixes != '(none)':
+            problems.append(f'relocatable to {prefixes}')
+        summary = info.get('Summary', '')
+        if not re.fullmatch(r'[A-Z][^\n]*[^.]', summary):
+            problems.append(f'Summary: {summary!r}')
+        description = info['Description'].splitlines()
+        if not description or max(len(line) for line in description) > 79:
+            problems.append(f"Description: {info['Description']!r}")
+        return problems
+    checks[f'rpm -qip: glyphrotator {args.version}-1 for {args.rpm_architecture}, MIT, '
+           'built at the time of the sources'] = the_fields
+
+    def the_requirements():
+        wanted = set()
+        suffix = '(64bit)' if '64' in args.rpm_architecture else ''
+        for library, versions in needs.items():
+            wanted |= {f'{library}(){suffix}'} | {f'{library}({v}){suffix}' for v in versions}
+        required = set(output('rpm', '-qpR', package).split('\n')) - {''}
+        libraries = {r for r in required
+                     if not r.startswith('rpmlib(') and r != 'rtld(GNU_HASH)'}
+        return [] if libraries == wanted else \
+            [f'it requires {sorted(libraries)}, not {sorted(wanted)}']
+    checks[f'it requires the versions of the C library that the program needs, up to '
+           f'{newest_glibc(needs)}, and nothing else'] = the_requirements
+
+    def the_files():
+        problems = []
+        expected = sorted('/' + name for name in RPM_FILES + ('usr/share/licenses/glyphrotator',))
+        if sorted(listed) != expected:
+            problems.append(f'rpm -qlp lists {listed}, not {expected}')
+        files = output('rpm', '-qp', '--qf', '[%{FILEMODES:octal} %{FILEUSERNAME} '
+                       '%{FILEGROUPNAME} %{FILEMTIMES} %{FILEFLAGS} %{FILENAMES}\n]', package)
+        for line in files.splitlines():
+            mode, user, group, mtime, flags, name = line.split(' ', 5)
+            wanted = '40755' if name.endswith('/glyphrotator') and 'licenses' in name else \
+                '100755' if name == '/' + PROGRAM else '100644'
+            if (user, group) != ('root', 'root'):
+                problems.append(f'{name} belongs to {user}:{group}')
+            if mode != wanted:
+                problems.append(f'{name} has the mode {mode}, not {wanted}')
+            if int(mtime) != epoch:
+                problems.append(f'{name} has the time {mtime}, not {epoch}')
+            kind = {'/' + RPM_LICENCE: RPMFILE_LICENSE, '/' + PAGE: RPMFILE_DOC}.get(name, 0)
+            if int(flags) & (RPMFILE_LICENSE | RPMFILE_DOC) != kind:
+                problems.append(f'{name} has the flags {flags}')
+        return problems
+    checks['rpm -qlp: the program, its page and its licence, where Fedora and openSUSE put '
+           'them'] = the_files
+
+    def the_changelog():
+        # Each entry ends with a byte that no changelog holds, the ASCII record separator.
+        logged = output('rpm', '-qp', '--qf', '[%{CHANGELOGTIME}\t%{CHANGELOGNAME}\t'
+                        '%{CHANGELOGTEXT}\x1e]', package).split('\x1e')[:-1]
+        ours = debian_changelog(args.sources)
+        theirs = []
+        for entry in logged:
+            stamp, name, text = entry.split('\t', 2)
+            author, _, version = name.rpartition(' - ')
+            day = time.strftime('%Y-%m-%d', time.gmtime(int(stamp)))
+            theirs.append((version, author, day, text.replace('- ', ' ').split()))
+        wanted = [(f'{version}-1', author, day, words) for version, author, day, words in ours]
+        return [] if theirs == wanted else [f'the changelog is {logged}']
+    checks['its changelog is that of packaging/debian/changelog'] = the_changelog
+
+    def the_installed():
+        problems = check_installed(args, root, RPM_FILES)
+        if not same_file(os.path.join(root, RPM_LICENCE), os.path.join(args.sources, 'LICENSE')):
+            problems.append('the licence is not LICENSE')
+        return problems
+    checks['rpm --root installs them, the licence that of the sources'] = the_installed
+    checks['rpm -e removes them again'] = lambda: check_removal(package)
+    return checks
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     for option in ('version', 'debian-architecture', 'interpreter', 'readelf', 'strip',
                    'built', 'page', 'sources', 'cmake'):
         parser.add_argument('--' + option, required=True)
+    parser.add_argument('--rpm-architecture', default='')
     parser.add_argument('--git', default='')
     parser.add_argument('package')
     parser.add_argument('root')
@@ -222,7 +347,8 @@ def main():
          os.path.join(os.path.dirname(os.path.abspath(__file__)), 'source_date.cmake')],
         capture_output=True, text=True, check=True).stderr.strip())
     try:
-        checks = check_deb(args, args.package, args.root, epoch)
+        check = check_rpm if args.package.endswith('.rpm') else check_deb
+        checks = check(args, args.package, args.root, epoch)
         checks['the program is for the architecture, linked with the C library alone, '
                'hardened and stripped'] = lambda: check_program(
                    args, os.path.join(args.root, PROGRAM))

@@ -1,4 +1,4 @@
-# The tests of a build that makes a Debian package run on the program and its
+# The tests of a build that makes a Debian package or an RPM run on the program and its
 # manual page as they ship: installed out of the package, which the build makes, into a
 # folder of their own. A test checks the package itself: its fields, its files, the C library
 # that it depends on, and a program for its architecture that is hardened and stripped.
@@ -24,6 +24,7 @@ endif()
 add_test(NAME package
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/release/linux_package.py
 		--version=${PROJECT_VERSION} --debian-architecture=${GLYPHROTATOR_DEBIAN_ARCHITECTURE}
+		--rpm-architecture=${GLYPHROTATOR_RPM_ARCHITECTURE}
 		--interpreter=${interpreter_${CMAKE_SYSTEM_PROCESSOR}}
 		--readelf=${CMAKE_READELF} --strip=${CMAKE_STRIP} --built=$<TARGET_FILE:glyphrotator>
 		--page=${PROJECT_BINARY_DIR}/man/glyphrotator.1 --sources=${PROJECT_SOURCE_DIR}
