@@ -1,10 +1,11 @@
 # cmake --workflow --preset dist: builds every release as its own workflow (the Debian
-# package; the Windows ZIP and installer after their tests under Wine; the Linux tarballs for x86_64 and
-# 64-bit ARM after their tests, under QEMU for ARM), packs the tracked files of the last
-# commit into a source tarball, and leaves all of them with their bills of materials and
-# their SHA-256 sums in one folder, build/dist/artifacts. A package of a further build joins
-# them with its glob in the list below; its bill of materials comes from the facts that its
-# build folder found of its program.
+# package; the Windows ZIP and installer after their tests under Wine; the Linux tarballs
+# for x86_64, 64-bit and 32-bit ARM, the Debian packages for both ARMs and the RPMs for
+# x86_64 and 64-bit ARM, each after its tests, under QEMU for ARM), packs the tracked files
+# of the last commit into a source tarball, and leaves all of them with their bills of
+# materials and their SHA-256 sums in one folder, build/dist/artifacts. A package of a
+# further build joins them with its glob in the list below; its bill of materials comes
+# from the facts that its build folder found of its program.
 #
 # The source tarball is the last commit of a git work tree of glyphrotator's own; anywhere
 # else there is no commit to pack, and configuring stops before anything is built. The
@@ -28,7 +29,12 @@ set(packages ${PROJECT_SOURCE_DIR}/build/release/${PROJECT_NAME}_${PROJECT_VERSI
 	${PROJECT_SOURCE_DIR}/build/windows/${release}-win32.zip
 	${PROJECT_SOURCE_DIR}/build/windows/${release}-win32.msi
 	${PROJECT_SOURCE_DIR}/build/linux-x86_64/${release}-linux-x86_64.tar.gz
-	${PROJECT_SOURCE_DIR}/build/linux-aarch64/${release}-linux-aarch64.tar.gz)
+	${PROJECT_SOURCE_DIR}/build/linux-aarch64/${release}-linux-aarch64.tar.gz
+	${PROJECT_SOURCE_DIR}/build/linux-armhf/${release}-linux-armhf.tar.gz
+	${PROJECT_SOURCE_DIR}/build/deb-arm64/${PROJECT_NAME}_${PROJECT_VERSION}_arm64.deb
+	${PROJECT_SOURCE_DIR}/build/deb-armhf/${PROJECT_NAME}_${PROJECT_VERSION}_armhf.deb
+	${PROJECT_SOURCE_DIR}/build/rpm-x86_64/${release}-1.x86_64.rpm
+	${PROJECT_SOURCE_DIR}/build/rpm-aarch64/${release}-1.aarch64.rpm)
 set(source_tarball ${artifacts}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
 # git archive gives the members of a tarball the modes 0664 and 0775 unless told otherwise.
 add_custom_target(dist ALL
@@ -38,6 +44,11 @@ add_custom_target(dist ALL
 	COMMAND ${CMAKE_COMMAND} --workflow --preset windows --fresh
 	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-x86_64 --fresh
 	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-aarch64 --fresh
+	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-armhf --fresh
+	COMMAND ${CMAKE_COMMAND} --workflow --preset deb-arm64 --fresh
+	COMMAND ${CMAKE_COMMAND} --workflow --preset deb-armhf --fresh
+	COMMAND ${CMAKE_COMMAND} --workflow --preset rpm-x86_64 --fresh
+	COMMAND ${CMAKE_COMMAND} --workflow --preset rpm-aarch64 --fresh
 	COMMAND ${CMAKE_COMMAND} -E rm -rf ${artifacts}
 	COMMAND ${CMAKE_COMMAND} -E make_directory ${artifacts}
 	COMMAND ${git} -c tar.umask=0022 archive --format=tar.gz

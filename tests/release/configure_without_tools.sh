@@ -4,7 +4,8 @@
 # skipped, with the reason, in CTest's summary; without GoogleTest or Python configuring
 # stops and names the package; the Windows build with its tests off needs no Wine, but
 # without wixl, which builds its installer, it stops and names the packages; the 64-bit
-# ARM build names the cross compiler it lacks, and skips its tests without QEMU.
+# ARM build names the cross compiler it lacks, the RPM build rpmbuild, and the ARM build
+# skips its tests without QEMU.
 #
 # The tools are hidden in a mount namespace of this script's own, so it needs root.
 # Usage: configure_without_tools.sh SOURCE_DIR
@@ -56,6 +57,10 @@ without aarch64-linux-gnu-g++ "cd '$source' && cmake --preset linux-aarch64 -B '
 	>"$work/log" 2>&1
 [ $? != 0 ] && grep -q 'needs a cross compiler: install the package' "$work/log"
 check $? "the 64-bit ARM build stops without its cross compiler and names the package"
+
+without rpmbuild "cd '$source' && cmake --preset rpm-x86_64 -B '$work/rpm'" >"$work/log" 2>&1
+[ $? != 0 ] && grep -q 'install the package rpm' "$work/log"
+check $? "the RPM build stops without rpmbuild and names the package"
 
 without qemu-aarch64-static "cd '$source' && cmake --preset linux-aarch64 -B '$work/arm' &&
 	cmake --build '$work/arm' && ctest --test-dir '$work/arm'" >"$work/log" 2>&1 &&

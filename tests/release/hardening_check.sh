@@ -6,7 +6,7 @@
 # Usage: hardening_check.sh SOURCE_DIR DEB LINUX_X86_64_TARBALL (with devscripts'
 # hardening-check)
 set -u
-. "$(dirname "$0")/../checks.sh"
+. "$(dirname "$0")/checks.sh"
 shift
 
 dpkg-deb -x "$1" "$work/deb"

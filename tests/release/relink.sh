@@ -5,7 +5,7 @@
 # name them as the builder's own, beside the parts that still come from Debian's packages.
 # Usage: relink.sh SOURCE_DIR (on x86_64, with what the linux-x86_64 workflow needs)
 set -u
-. "$(dirname "$0")/../checks.sh"
+. "$(dirname "$0")/checks.sh"
 
 mkdir "$work/changed"
 for file in libc.a rcrt1.o crti.o crtn.o; do

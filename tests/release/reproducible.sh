@@ -28,7 +28,8 @@ if command -v faketime >/dev/null; then
 	later="faketime -f +400d"
 fi
 for presets in "release deb" "windows windows" "linux-x86_64 linux-x86_64" \
-	"linux-aarch64 linux-aarch64"; do
+	"linux-aarch64 linux-aarch64" "linux-armhf linux-armhf" "deb-arm64 deb-arm64" \
+	"deb-armhf deb-armhf" "rpm-x86_64 rpm-x86_64" "rpm-aarch64 rpm-aarch64"; do
 	set -- $presets
 	su nobody -s /bin/sh -c "cd '$tree' && umask 077 && export HOME='$work/home' \
 		TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=1 &&
@@ -42,8 +43,10 @@ chown -R nobody "$work/theirs"
 echo "the artifacts of the first build:"
 cat "$artifacts/SHA256SUMS"
 failed=0
+rebuilt=
 for built in "$tree"/build/release/*.deb "$tree"/build/windows/*.zip \
-	"$tree"/build/windows/*.msi "$tree"/build/linux-*/*.tar.gz \
+	"$tree"/build/windows/*.msi "$tree"/build/linux-*/*.tar.gz "$tree"/build/deb-*/*.deb \
+	"$tree"/build/rpm-*/*.rpm \
 	"$work"/theirs/build/release/*.deb; do
 	name=$(basename "$built")
 	if grep -qx "$(sha256sum "$built" | cut -d' ' -f1)  $name" "$artifacts/SHA256SUMS"; then
@@ -55,5 +58,20 @@ for built in "$tree"/build/release/*.deb "$tree"/build/windows/*.zip \
 			diffoscope "$artifacts/$name" "$built" || true
 		fi
 	fi
+	rebuilt="$rebuilt $name"
+done
+# Every artifact of the first build was built again, but the source tarball that the second
+# build was made from and the bills of materials, which dist writes from the artifacts
+# compared here and the facts of their links.
+for name in $(cut -d' ' -f3 "$artifacts/SHA256SUMS"); do
+	[ "$name" = "$sources" ] && continue
+	case "$name" in *.cdx.json) continue ;; esac
+	case "$rebuilt " in
+	*" $name "*) ;;
+	*)
+		failed=$((failed + 1))
+		echo "not ok - $name was not built again"
+		;;
+	esac
 done
 [ "$failed" = 0 ]

@@ -7,7 +7,7 @@
 # all that signing adds.
 # Usage: rpmlint.sh SOURCE_DIR RPM...
 set -u
-. "$(dirname "$0")/../checks.sh"
+. "$(dirname "$0")/checks.sh"
 shift
 config=$source/packaging/rpm/rpmlint.toml
 
