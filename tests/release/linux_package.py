@@ -253,12 +253,15 @@ def check_rpm(args, package, root, epoch):
                     'Build Host': 'reproducible', 'Packager': MAINTAINER}
         problems = [f'{key}: {info.get(key)!r}, not {value!r}'
                     for key, value in expected.items() if info.get(key) != value]
-        built, prefixes = output('rpm', '-qp', '--qf', '%{BUILDTIME} %{PREFIXES}',
-                                 package).split()
+        built, prefixes, compressor = output(
+            'rpm', '-qp', '--qf', '%{BUILDTIME} %{PREFIXES} %{PAYLOADCOMPRESSOR}',
+            package).split()
         if int(built) != epoch:
             problems.append(f'built at {built}, not {epoch}')
         if prefixes != '(none)':
             problems.append(f'relocatable to {prefixes}')
+        if compressor != 'xz':
+            problems.append(f'its payload is compressed with {compressor}, not xz')
         summary = info.get('Summary', '')
         if not re.fullmatch(r'[A-Z][^\n]*[^.]', summary):
             problems.append(f'Summary: {summary!r}')
@@ -267,7 +270,7 @@ def check_rpm(args, package, root, epoch):
             problems.append(f"Description: {info['Description']!r}")
         return problems
     checks[f'rpm -qip: glyphrotator {args.version}-1 for {args.rpm_architecture}, MIT, '
-           'built at the time of the sources'] = the_fields
+           'built at the time of the sources, compressed with xz'] = the_fields
 
     def the_requirements():
         wanted = set()
