@@ -59,6 +59,13 @@ and the target deb")
 		message(FATAL_ERROR "GLYPHROTATOR_PACKAGE_FORMAT is DEB, RPM or empty, "
 			"not ${GLYPHROTATOR_PACKAGE_FORMAT}")
 	endif()
+	# A Debian package made with every build, or for another architecture, is named for it;
+	# the target deb of a native build may leave the name to dpkg.
+	if(NOT GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM" AND NOT GLYPHROTATOR_DEBIAN_ARCHITECTURE
+	   AND (GLYPHROTATOR_PACKAGE_FORMAT OR CMAKE_CROSSCOMPILING))
+		message(FATAL_ERROR "Debian's name for ${CMAKE_SYSTEM_PROCESSOR} is not in "
+			"cmake/architectures.cmake")
+	endif()
 	find_program(GZIP gzip REQUIRED)
 	file(STRINGS packaging/debian/changelog newest LIMIT_COUNT 1)
 	if(NOT newest MATCHES "^glyphrotator \\(${PROJECT_VERSION}\\) ")
