@@ -157,8 +157,10 @@ elseif(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
 	set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 	set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm/changelog)
 	set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+	# The licence and the notices, with the licence texts that they name, are the package's
+	# licences, whatever the names of the texts.
 	set(CPACK_RPM_USER_FILELIST
-		"%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
+		"%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/*")
 	# The folders that the system owns already.
 	set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1
 		/usr/share/licenses)

@@ -23,8 +23,8 @@ import tarfile
 import tempfile
 import time
 
-# The checks it shares with the tarballs' test, which leaves no compiled copy in the sources.
-sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+import harness  # noqa: E402
 import program_checks  # noqa: E402
 
 MACHINES = {'amd64': 'Advanced Micro Devices X86-64', 'arm64': 'AArch64', 'armhf': 'ARM'}
@@ -33,8 +33,12 @@ PROGRAM = 'usr/bin/glyphrotator'
 PAGE = 'usr/share/man/man1/glyphrotator.1.gz'
 DEB_FILES = (PROGRAM, 'usr/share/doc/glyphrotator/changelog.gz',
              'usr/share/doc/glyphrotator/copyright', PAGE)
-RPM_LICENCE = 'usr/share/licenses/glyphrotator/LICENSE'
-RPM_FILES = (PROGRAM, RPM_LICENCE, PAGE)
+RPM_LICENCES = 'usr/share/licenses/glyphrotator/'
+RPM_LICENCE = RPM_LICENCES + 'LICENSE'
+# Beside the licence, the notices of the code of others in the program, with the licence
+# texts that they name: the GNU C Library's start files and GCC's.
+RPM_FILES = (PROGRAM, RPM_LICENCE, RPM_LICENCES + 'THIRD-PARTY-NOTICES', RPM_LICENCES + 'GPL-3',
+             RPM_LICENCES + 'LGPL-2.1', PAGE)
 # rpm's flags of a file that is documentation and of one that is a licence.
 RPMFILE_DOC = 1 << 1
 RPMFILE_LICENSE = 1 << 7
@@ -302,12 +306,13 @@ def check_rpm(args, package, root, epoch):
                 problems.append(f'{name} has the mode {mode}, not {wanted}')
             if int(mtime) != epoch:
                 problems.append(f'{name} has the time {mtime}, not {epoch}')
-            kind = {'/' + RPM_LICENCE: RPMFILE_LICENSE, '/' + PAGE: RPMFILE_DOC}.get(name, 0)
+            kind = RPMFILE_LICENSE if name.startswith('/' + RPM_LICENCES) else \
+                RPMFILE_DOC if name == '/' + PAGE else 0
             if int(flags) & (RPMFILE_LICENSE | RPMFILE_DOC) != kind:
                 problems.append(f'{name} has the flags {flags}')
         return problems
-    checks['rpm -qlp: the program, its page and its licence, where Fedora and openSUSE put '
-           'them'] = the_files
+    checks['rpm -qlp: the program, its page, its licence and the notices, where Fedora and '
+           'openSUSE put them'] = the_files
 
     def the_changelog():
         # Each entry ends with a byte that no changelog holds, the ASCII record separator.
@@ -358,10 +363,7 @@ def main():
     except (OSError, subprocess.CalledProcessError) as error:
         print(f'not ok 1 - the package can be read\n  {error}\n0 passed, 1 failed')
         return 1
-    failed = program_checks.run(
-        checks, (OSError, subprocess.CalledProcessError, AttributeError, ValueError))
-    print(f'{len(checks) - failed} passed, {failed} failed')
-    return 1 if failed else 0
+    return harness.results(list(checks.items()), (AttributeError, ValueError))
 
 
 if __name__ == '__main__':
