@@ -26,8 +26,10 @@ INPUTS = (
     b'1 abc\n',
     b'1' + b' ' * 4093 + b'abcdef 3\nNEXT\n',
 )
-CALLS = ('newfstatat', 'read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe2', 'fcntl', 'tee',
-         'splice', 'recvfrom', 'recvmsg', 'poll', 'close')
+# The first finds out what standard input is, by the name that the C library gives it here.
+FSTATS = ('newfstatat', 'statx', 'fstat', 'fstat64')
+CALLS = FSTATS + ('read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe2', 'fcntl', 'tee',
+                  'splice', 'recvfrom', 'recvmsg', 'poll', 'close')
 FAULTS = ('error=EIO', 'error=ENOMEM', 'error=EINTR')
 ENDS = 32
 # The calls that can wait, and so be interrupted by a signal: the program makes them again.
@@ -43,7 +45,8 @@ def calls_of_the_program(strace, command, data, kind):
     2 * ENDS times, as read is where a pipe is read a byte at a time, the first ENDS calls and
     the last ENDS: those between are the same call in the same loop."""
     calls = harness.trace(strace, command, kind, data, CALLS)
-    first = [i for i, (_, _, line) in enumerate(calls) if line.startswith('newfstatat(0, ""')]
+    first = [i for i, (name, _, line) in enumerate(calls)
+             if name in FSTATS and line.startswith(f'{name}(0,')]
     if not first:
         raise AssertionError('the traced run never looked at its standard input')
     calls = calls[first[0]:]

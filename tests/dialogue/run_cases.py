@@ -26,7 +26,7 @@ import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
-from case_table import CALLS, TableError, read_table  # noqa: E402
+from case_table import FSTATS, TableError, read_table  # noqa: E402
 
 PAGE = 4096
 SKIPPED = 77
@@ -100,18 +100,20 @@ def output(where):
 
 
 def standard_call(line):
-    return re.match(rf"(\d+ )?({'|'.join(CALLS)})\([012],", line)
+    return re.match(r'(\d+ )?\w+\([012],', line)
 
 
 def fault_command(strace, command, fault_spec, stdin_bytes, environment):
     """Finds the strace count of the call that the fault names, from a trace of an
     unfaulted run, and returns the command that injects the fault into it."""
     kind, call, nth, how = fault_spec
-    calls = harness.trace(strace, command, kind, stdin_bytes, (call,), env=environment)
-    standard = [count for _, count, line in calls if standard_call(line)]
+    names = FSTATS if call == 'fstat' else (call,)
+    calls = harness.trace(strace, command, kind, stdin_bytes, names, env=environment)
+    standard = [(name, count) for name, count, line in calls if standard_call(line)]
     if len(standard) < nth:
         raise TableError(f'the run makes only {len(standard)} {call} calls on a standard stream')
-    return harness.injecting(strace, call, standard[nth - 1], how, command)
+    name, count = standard[nth - 1]
+    return harness.injecting(strace, name, count, how, command)
 
 
 def run(case, command, stdin, bytewise, line_end, environment, strace):

@@ -28,9 +28,11 @@ them. 'case "title"' starts a case, followed by the lines
                      at offset N, where in begins; the case runs from a file alone
     fault FROM CALL N HOW
                      optional: with the input from FROM (file, pipe or socket), strace makes
-                     the Nth CALL (read, write, lseek, newfstatat, tee, splice or recvfrom)
-                     on a standard stream fail or fall short, as HOW (error=ENAME or
-                     retval=N) says; the case then runs on Linux only, from FROM alone
+                     the Nth CALL (read, write, lseek, fstat, tee, splice or recvfrom) on a
+                     standard stream fail or fall short, as HOW (error=ENAME or retval=N)
+                     says; the case then runs on Linux only, from FROM alone. fstat stands for
+                     the call with which the C library finds out what a file is, whichever
+                     of FSTATS it is on the system
     system NAME      optional: the case runs only where the program is built for NAME
 A VALUE is a run of parts: "text" with the escapes \\n \\r \\t \\\\ \\" \\xHH, a NAME, or
 N*"text" and N*NAME for N repeats.
@@ -45,7 +47,9 @@ ESCAPE = re.compile(r'\\(x[0-9a-fA-F]{2}|.)')
 SIMPLE = {'n': b'\n', 'r': b'\r', 't': b'\t', '\\': b'\\', '"': b'"'}
 VALUES = ('in', 'out', 'err', 'rest', 'byte-rest')
 WORDS = ('stdout', 'stdin', 'system', 'offset')
-CALLS = ('read', 'write', 'lseek', 'newfstatat', 'tee', 'splice', 'recvfrom')
+CALLS = ('read', 'write', 'lseek', 'fstat', 'tee', 'splice', 'recvfrom')
+# The calls with which the C library finds out what a file is, on one system or another.
+FSTATS = ('newfstatat', 'statx', 'fstat', 'fstat64')
 
 
 class TableError(Exception):
