@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Counts the instructions of one glyphrotator encrypt run and sets them against two others,
 does the same for the program linked statically, and times a run that has to skip 10 MB of
 blanks from a pipe and from a socket.

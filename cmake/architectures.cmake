@@ -7,6 +7,9 @@
 # GLYPHROTATOR_RPM_ARCHITECTURE, GLYPHROTATOR_TARBALL_ARCHITECTURE,
 # GLYPHROTATOR_OLDEST_KERNEL and GLYPHROTATOR_QEMU_CPU for CMAKE_SYSTEM_PROCESSOR, each empty
 # ('-' in the table) where the processor has none.
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set(GLYPHROTATOR_ARCHITECTURES
 	# processor Debian  RPM      tarball  oldest Linux  QEMU's processor
 	"x86_64     amd64   x86_64   x86_64   3.2.0         -"

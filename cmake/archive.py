@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Packs a folder into a .zip or a .tar.gz whose bytes depend on nothing but the files in it
 and the time given: whoever builds it, wherever, under whatever umask, time zone or locale.
 

@@ -2,6 +2,9 @@
 # after it has set CMAKE_SYSTEM_PROCESSOR and GLYPHROTATOR_TRIPLET: the compilers of the
 # package g++-TRIPLET, and the C library and headers that they build against in /usr/TRIPLET.
 # The tests, where they are built, run under QEMU's user-mode emulator (tests/CMakeLists.txt).
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set(CMAKE_SYSTEM_NAME Linux)
 
 # GoogleTest, built here for the tests, needs the C compiler too.

@@ -6,6 +6,9 @@
 # symbol the version of the release that brought it (open@GLIBC_2.4), so the symbols file
 # names that release for each symbol, as Debian's does.
 # Usage: glyphrotator_debian_symbols(FOLDER SYSROOT READELF); dpkg-shlibdeps -lFOLDER/lib
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 function(glyphrotator_debian_symbols folder sysroot readelf)
 	file(GLOB libraries ${sysroot}/lib/libc.so.6 ${sysroot}/lib/ld-linux*.so.*)
 	if(NOT libraries)

@@ -10,6 +10,9 @@
 # The source tarball is the last commit of a git work tree of glyphrotator's own; anywhere
 # else there is no commit to pack, and configuring stops before anything is built. The
 # packages are built from the work tree, so it must not differ from that commit.
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 find_package(Git)
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)

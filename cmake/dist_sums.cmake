@@ -5,6 +5,9 @@
 # is left out unseen.
 # Usage: cmake -D ARTIFACTS=DIR -D SOURCE=TARBALL -D PACKAGES=glob;glob -D PYTHON=...
 #        -D VERSION=X.Y.Z -D SOURCES=DIR -D GIT=... -P dist_sums.cmake
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 glyphrotator_source_date(epoch ${SOURCES} "${GIT}")
 set(packages "")

@@ -2,6 +2,9 @@
 # user or a packager (CXXFLAGS, CPPFLAGS and LDFLAGS, which CMake reads at the first
 # configure, or CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS), so that theirs win where the two
 # disagree: -fno-stack-protector or -Wl,-z,lazy there undoes the project's choice.
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 option(GLYPHROTATOR_HARDENING
 	"Harden the optimised Linux programs; OFF leaves hardening to the packager's flags" ON)
 

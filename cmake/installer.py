@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Builds the Windows installer, an MSI, with wixl from a folder of the files that the ZIP
 holds, in bytes that depend on nothing but those files, the template, the version and the
 time given: whoever builds it, wherever, under whatever umask, time zone or locale.

@@ -1,5 +1,8 @@
 # Cross-compiles for 32-bit Windows with Debian's mingw-w64 tool chain; the tests, where they
 # are built, run under Wine (tests/CMakeLists.txt).
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

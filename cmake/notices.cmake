@@ -14,6 +14,9 @@
 # destination; DEBIAN writes the DEP-5 copyright file from packaging/debian/copyright.in;
 # FILL writes a template with its line "    <<library sources>>" replaced by the lines that
 # fetch the sources of the libraries that the LGPL lets one relink.
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT Python3_FOUND)
 	message(FATAL_ERROR "The notices of what the program holds are written by a Python "

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Says what a release holds of others: finds, from the linker's map of the program, every
 object and library linked into it and the Debian package that each came from, and writes
 from those facts alone the notices, the Debian copyright file, the tarball's README lines

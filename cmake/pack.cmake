@@ -3,6 +3,9 @@
 # installer.py, which takes the further ARGUMENTS.
 # Usage: cmake -D PYTHON=... -D SOURCES=... -D GIT=... -D FOLDER=... -D OUTPUT=...
 #        [-D "ARGUMENTS=..."] -P pack.cmake
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 glyphrotator_source_date(epoch ${SOURCES} "${GIT}")
 if(OUTPUT MATCHES "\\.msi$")

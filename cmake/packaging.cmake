@@ -2,6 +2,9 @@
 # package that GLYPHROTATOR_PACKAGE_FORMAT names, which cpack makes; in the Windows build the
 # ZIP and the installer, and in a static Linux build the tarball, which cmake/archive.py and
 # cmake/installer.py pack with every build.
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 find_package(Git QUIET)
 include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)

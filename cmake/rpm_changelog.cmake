@@ -4,6 +4,9 @@
 #   - an item of the entry, its lines
 #     indented by two
 # Usage: glyphrotator_rpm_changelog(DEBIAN_CHANGELOG OUTPUT RELEASE)
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 function(glyphrotator_rpm_changelog debian output release)
 	file(STRINGS ${debian} lines)
 	set(changelog "")

@@ -4,6 +4,9 @@
 # are a git work tree of their own; else the commit's time that git archive wrote into
 # packaging/source-date of a source tarball; else the date of the newest entry in
 # packaging/debian/changelog, as Debian's tools take it.
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 function(glyphrotator_source_date out source git)
 	if(DEFINED ENV{SOURCE_DATE_EPOCH})
 		set(${out} "$ENV{SOURCE_DATE_EPOCH}" PARENT_SCOPE)

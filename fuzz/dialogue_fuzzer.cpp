@@ -1,5 +1,8 @@
 // Runs the whole dialogue on the fuzzer's bytes as standard input, from a file and from a
 // pipe, and aborts on any outcome the program must never have.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,7 @@
 // The Caesar shift: each letter moves a key's number of places along its own alphabet.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include "cipher.h"
 
 namespace {

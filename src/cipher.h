@@ -1,4 +1,7 @@
 // The Caesar shift over the letters a to z and A to Z, apart from any input or output.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #ifndef GLYPHROTATOR_CIPHER_H
 #define GLYPHROTATOR_CIPHER_H
 

@@ -1,4 +1,7 @@
 // The dialogue of glyphrotator: the menu, the word and the key, and the one line of answer.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>

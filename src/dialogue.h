@@ -1,4 +1,7 @@
 // The console dialogue of glyphrotator, apart from the process that runs it.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #ifndef GLYPHROTATOR_DIALOGUE_H
 #define GLYPHROTATOR_DIALOGUE_H
 

@@ -1,4 +1,7 @@
 // glyphrotator: encrypts or decrypts one word with the Caesar shift, in a console dialogue.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include "dialogue.h"
 
 int main()

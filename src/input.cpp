@@ -1,4 +1,7 @@
 // The part of reading standard input that is the same on every system.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include "input.h"
 
 // The end of input is final, as a person who typed it at a terminal means it to be.

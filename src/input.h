@@ -1,6 +1,9 @@
 // Standard input as the dialogue reads it: handed out a byte at a time, from blocks read in
 // the way that suits what the input is, so that what follows the last answer stays there
 // for whoever reads next.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #ifndef GLYPHROTATOR_INPUT_H
 #define GLYPHROTATOR_INPUT_H
 

@@ -1,6 +1,9 @@
 // Reading standard input on Linux and on any other POSIX system: a file is read in blocks and
 // sought back, a stream socket, and on Linux a pipe, are looked into before their used bytes
 // are taken, and what cannot be looked into is read a line, a message or a byte at a time.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include <cerrno>
 
 #include <sys/socket.h>

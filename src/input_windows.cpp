@@ -1,6 +1,9 @@
 // Reading standard input on Windows: a file is read in blocks and sought back, the console
 // a line at a time, and a pipe, which cannot be looked into without taking from it, a byte
 // at a time.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include <cerrno>
 #include <cstring>
 

@@ -1,4 +1,7 @@
 // Writing to the standard streams, apart from what the dialogue says.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #ifndef GLYPHROTATOR_OUTPUT_H
 #define GLYPHROTATOR_OUTPUT_H
 

@@ -1,4 +1,7 @@
 // Writing to the standard streams where write(2) says all there is to say.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include <unistd.h>
 
 #include "output.h"

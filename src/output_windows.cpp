@@ -1,4 +1,7 @@
 // Writing to the standard streams on Windows, with the line ends that Windows text has.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include <cerrno>
 
 #include <fcntl.h>

@@ -1,5 +1,8 @@
 // The syntax of the answers: white space, integers and words, as the dialogue reads them
 // from its input.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #ifndef GLYPHROTATOR_SCAN_H
 #define GLYPHROTATOR_SCAN_H
 

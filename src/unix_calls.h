@@ -5,6 +5,9 @@
 //
 // Each returns as a system call does: what it did, or -1 with errno set. Only the reader
 // records a failure, in the input.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #ifndef GLYPHROTATOR_UNIX_CALLS_H
 #define GLYPHROTATOR_UNIX_CALLS_H
 

@@ -1,5 +1,8 @@
 // The reader's calls on Linux: a pipe is looked into through a copy that tee makes in the
 // program's own pipe, and takes and looks need not wait.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>

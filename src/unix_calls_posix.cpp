@@ -1,6 +1,9 @@
 // The reader's calls on any POSIX system, with POSIX's calls alone: a pipe cannot be looked
 // into without taking from it, so it is read a byte at a time, and only a stream socket is
 // looked into, with a peek.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>

@@ -1,4 +1,7 @@
 // Tests of the shift cipher on its own, without the dialogue around it.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 #include <climits>
 #include <cstdint>
 #include <string>

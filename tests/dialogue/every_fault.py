@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Makes each system call of a glyphrotator run fail in turn, with strace, and requires that
 no fault goes unnoticed: the run still gives its whole answer and leaves the input exactly as
 a run without the fault does, or it fails with status 1 and one line on standard error.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Runs glyphrotator on the cases of a case table and compares its bytes exactly: standard
 output, standard error, the exit status, and what is left of the input.
 

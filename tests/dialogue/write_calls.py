@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Checks that glyphrotator writes in whole pieces: one write call for each prompt and one
 for the result line, so an encrypt run makes three, not one for each character.
 

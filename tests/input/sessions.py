@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Drives the real program the way a person does: each answer is sent only once its prompt
 has been seen, over pipes and on a pseudo-terminal, and the program must end by itself while
 its standard input is still open.

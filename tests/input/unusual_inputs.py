@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Runs glyphrotator on inputs that the case table cannot make: a pipe of packets, a socket
 of messages, a pipe or socket that another reader takes from while the program looks into
 it, and input that is empty and does not wait. Compares the bytes exactly, and what is left

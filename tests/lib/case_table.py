@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Reads glyphrotator's case table, tests/dialogue/dialogue.cases: what the program reads
 and writes, byte for byte, for each input.
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """What glyphrotator's tests share: the program's own texts, standard input of every kind
 (a file, a pipe, a socket, a pipe of packets, a socket of messages, a terminal), runs of the
 program on it, and strace, which traces a run and injects a fault into one of its calls.

@@ -2,6 +2,9 @@
 # counts the outcome of the command before it and shows its log where it failed, and
 # summary, which ends the test.
 # Usage: . checks.sh, in a test whose first argument is the source folder
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 source=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -5,6 +5,9 @@
 # find in the program as it was linked instead.
 # Usage: hardening_check.sh SOURCE_DIR DEB LINUX_X86_64_TARBALL (with devscripts'
 # hardening-check)
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set -u
 . "$(dirname "$0")/checks.sh"
 shift

@@ -4,6 +4,9 @@
 # dependencies: a Debian package with dpkg, an RPM with rpm. After installing, the manual
 # page is written uncompressed to PAGE, where one is given, for the tests that read a page.
 # Usage: install_package.sh install|remove PACKAGE ROOT [PAGE]
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set -u
 what=$1
 package=$2

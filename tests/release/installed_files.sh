@@ -3,6 +3,9 @@
 # its copyright file and its changelog there, the two compressed: no library, test or
 # benchmark.
 # Usage: installed_files.sh CMAKE BUILD_DIR
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set -eu
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Checks a Debian package or an RPM of glyphrotator as it ships, and the folder that it was
 installed into: its fields; its files, where the distributions put them, owned by root with
 the modes 0755 and 0644 and the time of the sources; a dependency on the version of the C

@@ -1,6 +1,9 @@
 # The tests of a static Linux build run on the program and its manual page as they ship: out
 # of the tarball, which the build packs. A test checks the tarball itself: what it holds,
 # and that its program is static, of the right architecture, hardened and stripped.
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/unpacked/${GLYPHROTATOR_PACKAGE})
 set(program ${unpacked}/glyphrotator)
 set(page ${unpacked}/glyphrotator.1)

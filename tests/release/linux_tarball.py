@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Checks a Linux tarball of glyphrotator as it ships: one folder that holds the program, its
 manual page, a README, the licence, and the notices of the code of others with the licence
 texts they name, owned by root with the modes 0755 and 0644; a program that is static, of

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Checks the notices that a release ships against the link of its program: every object and
 archive member of others that the linker's map shows, and every library that the program
 loads, is named in them with the Debian package that holds it and that package's version

@@ -2,6 +2,9 @@
 # manual page as they ship: installed out of the package, which the build makes, into a
 # folder of their own. A test checks the package itself: its fields, its files, the C library
 # that it depends on, and a program for its architecture that is hardened and stripped.
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 string(TOLOWER ${GLYPHROTATOR_PACKAGE_FORMAT} extension)
 set(package ${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.${extension})
 set(root ${CMAKE_CURRENT_BINARY_DIR}/installed)

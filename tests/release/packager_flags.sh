@@ -4,6 +4,9 @@
 # turn hardening off in CXXFLAGS and LDFLAGS undo it, and GLYPHROTATOR_HARDENING=OFF adds
 # none of the project's hardening; without any of that, the program is hardened.
 # Usage: packager_flags.sh SOURCE_DIR
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set -u
 . "$(dirname "$0")/checks.sh"
 

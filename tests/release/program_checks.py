@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """The checks that the tests of the releases make of a program as it ships, static in a
 tarball or linked with the C library in a package: the hardening that readelf shows, and
 that it is the program that was linked, stripped."""

@@ -4,6 +4,9 @@
 # ones. The program must be linked with the files of that folder, run, and its notices must
 # name them as the builder's own, beside the parts that still come from Debian's packages.
 # Usage: relink.sh SOURCE_DIR (on x86_64, with what the linux-x86_64 workflow needs)
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set -u
 . "$(dirname "$0")/checks.sh"
 

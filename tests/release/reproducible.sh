@@ -7,6 +7,9 @@
 # 400 days later. Last, root builds the Debian package in a clone that belongs to nobody,
 # whose git asks who owns it.
 # Usage: reproducible.sh SOURCE_DIR (as root)
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set -eu
 source=$(cd "$1" && pwd)
 work=$(mktemp -d)

@@ -6,6 +6,9 @@
 # error at all, with the header and the payload of the RPM as they were: the signature is
 # all that signing adds.
 # Usage: rpmlint.sh SOURCE_DIR RPM...
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 set -u
 . "$(dirname "$0")/checks.sh"
 shift

@@ -2,6 +2,9 @@
 // validator for CycloneDX 1.5, each licence expression with spdx-expression-parse, and the
 // SHA-256 that each names for its artifact against the artifact beside it.
 // Usage: NODE_PATH=FOLDER/node_modules node validate_bom.js ARTIFACTS_FOLDER
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');

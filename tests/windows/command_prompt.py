@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Runs the examples of the Windows README.txt in a Command Prompt (Wine's cmd) and compares
 what the program writes to standard output exactly: answers piped in with echo, and read
 from a file, as Notepad saves them, with glyphrotator found on the PATH; and the exit status

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Types glyphrotator's answers at a Windows console, as a person does, and compares the
 screen exactly: Wine's cmd runs in a terminal of tmux's, where Wine gives its programs a real
 console, and glyphrotator is started there by its name, found on the PATH.

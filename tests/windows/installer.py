@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 """Takes the Windows installer through its life under Wine, in a Wine prefix of its own that
 stands for a new machine: its tables, the files that it holds, an install over a lower
 version built from the same files, glyphrotator run by its name alone in a new Command

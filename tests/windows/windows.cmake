@@ -2,6 +2,9 @@
 # build packs. Wine runs in a prefix of the build's own, made once before the first test; a
 # wineserver kept alive for the whole run spares each case Wine's start-up, and no installer
 # dialog may block a machine without a display.
+#
+# SPDX-FileCopyrightText: 2026 the glyphrotator authors
+# SPDX-License-Identifier: MIT
 get_filename_component(wine_dir ${WINE} DIRECTORY)
 find_program(WINEBOOT wineboot HINTS ${wine_dir} REQUIRED)
 find_program(WINESERVER wineserver HINTS ${wine_dir} REQUIRED)
