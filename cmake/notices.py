@@ -202,10 +202,13 @@ def facts(args):
     for name in needed(args.readelf, args.program):
         # The linker may have loaded a library by its development link (libasan.so for
         # libasan.so.8): the file that the program loads is the one the link leads to.
+        # The interpreter is named by the path it has on the system that runs the program;
+        # a cross tool chain's linker loaded it from its own folder, where it is of a
+        # package of the build machine.
         paths = [p for p in loaded if os.path.basename(p) == os.path.basename(name)]
         paths += [os.path.realpath(p) for p in loaded
                   if os.path.basename(os.path.realpath(p)).startswith(os.path.basename(name))]
-        if os.path.isabs(name):
+        if os.path.isabs(name) and not paths:
             paths = [name]
         if not paths:
             fail(f'the program loads {name}, which the linker did not load')
@@ -251,7 +254,9 @@ def facts(args):
         part = {'file': known_as}
         if names is not None:
             part['members'] = names
-        components[key]['parts'].append(part)
+        # The loader is the interpreter, and may be a needed library as well.
+        if part not in components[key]['parts']:
+            components[key]['parts'].append(part)
     result = {'program': os.path.basename(args.program),
               'own_licence': OWN_LICENCE,
               'own_sources': own_sources(objects, members, args.sources),
@@ -451,8 +456,11 @@ def bom(args):
             'properties': [{'name': 'glyphrotator:linkage', 'value': c['linkage']},
                            {'name': 'glyphrotator:source-package',
                             'value': f"{c['source']} {c['source_version']}"},
-                           {'name': 'glyphrotator:copyright', 'value': c['copyright']}] +
-                          [{'name': 'glyphrotator:part', 'value': n} for n in part_names(c, base=False)]})
+                           # A library of the builder's own has no copyright file.
+                           *([{'name': 'glyphrotator:copyright', 'value': c['copyright']}]
+                             if c['copyright'] else [])] +
+                          [{'name': 'glyphrotator:part', 'value': n}
+                           for n in part_names(c, base=False)]})
     top = {'type': 'file', 'bom-ref': 'artifact', 'name': name, 'version': version,
            'supplier': authors, 'hashes': [{'alg': 'SHA-256', 'content': artifact_sum}]}
     if not components:

@@ -95,6 +95,9 @@ def check_named(args, notices):
             if word not in said:
                 problems.append(f'{os.path.basename(path)}{f"({member})" if member else ""} '
                                 f'is linked in, and the notices do not name {word}')
+    # Each part is of a Debian package, or package() has said so: none is the builder's own.
+    if 'which no Debian package holds' in notices or 'unpackaged' in said:
+        problems.append('the notices name a part as one of no Debian package')
     print(f'  {len(parts)} objects, members and libraries of others, each named')
     return problems
 
