@@ -194,6 +194,14 @@ def stopped(traced, log):
     raise AssertionError('the program never stopped after its look into the input')
 
 
+def compared(check, command):
+    """The problems of a check that gives what the program did and what it should have done."""
+    def problems():
+        got, expected = check(command)
+        return [] if got == expected else [f'expected {expected!r}', f'got      {got!r}']
+    return problems
+
+
 def main():
     parser = harness.parser(__doc__)
     parser.add_argument('--strace', help='the strace that stops the program for the other '
@@ -232,26 +240,11 @@ def main():
                 'a peek offset is Linux\'s'})
         skipped.update({title: 'a pipe read a byte at a time is not looked into'
                         for title in checks if ' pipe' in title and 'reader' in title})
-    failed = 0
-    for number, (title, check) in enumerate(checks.items(), 1):
-        if title in skipped:
-            print(f'ok {number} - {title} # skipped: {skipped[title]}')
-            continue
-        try:
-            got, expected = check(command)
-            problem = None if got == expected else f'expected {expected!r}\n  got      {got!r}'
-        except (AssertionError, OSError, subprocess.TimeoutExpired) as error:
-            problem = str(error)
-        print(f"{'not ok' if problem else 'ok'} {number} - {title}")
-        if problem:
-            failed += 1
-            print(f'  {problem}')
-    ran = len(checks) - len(skipped.keys() & checks.keys())
     if not args.strace:
-        print(f'ok {len(checks) + 1} - another reader # skipped: strace is not installed')
-    print(f'{ran - failed} passed, {failed} failed, {len(checks) - ran + (not args.strace)} '
-          'skipped')
-    return 1 if failed else 0
+        skipped['another reader'] = 'strace is not installed'
+        checks['another reader'] = None
+    return harness.results([(title, compared(check, command)) for title, check in checks.items()],
+                           skipped=skipped)
 
 if __name__ == '__main__':
     sys.exit(main())

@@ -289,22 +289,31 @@ class Session:
             os.close(self.to)
 
 
-def results(checks, errors=(), most=10):
+def results(checks, errors=(), most=10, skipped=None):
     """Runs the checks, each a title and a function that returns a list of problems, and
     prints a line for each, with at most the first few of its problems, and a summary;
-    returns the exit status of the test. An AssertionError, an OSError, a failed command or
-    one of errors is a problem too."""
+    returns the exit status of the test. An AssertionError, an OSError, a failed command,
+    with what it wrote, or one of errors is a problem too. A check whose title skipped maps
+    to a reason is not run, and says why."""
+    skipped = skipped or {}
     failed = 0
     for number, (title, check) in enumerate(checks, 1):
+        if title in skipped:
+            print(f'ok {number} - {title} # skipped: {skipped[title]}')
+            continue
         try:
             problems = check()
         except (AssertionError, OSError, subprocess.SubprocessError) + tuple(errors) as error:
             problems = [str(error)]
+            if isinstance(error, subprocess.CalledProcessError):
+                problems.append(f'{error.stdout!r} {error.stderr!r}')
         print(f"{'not ok' if problems else 'ok'} {number} - {title}")
         for problem in problems[:most]:
             print(f'  {problem}')
         if len(problems) > most:
             print(f'  and {len(problems) - most} more')
         failed += bool(problems)
-    print(f'{len(checks) - failed} passed, {failed} failed')
+    ran = len([title for title, _ in checks if title not in skipped])
+    print(f'{ran - failed} passed, {failed} failed' +
+          (f', {len(checks) - ran} skipped' if ran < len(checks) else ''))
     return 1 if failed else 0

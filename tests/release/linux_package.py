@@ -29,7 +29,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import harness  # noqa: E402
 import program_checks  # noqa: E402
 
-MACHINES = {'amd64': 'Advanced Micro Devices X86-64', 'arm64': 'AArch64', 'armhf': 'ARM'}
 MAINTAINER = 'glyphrotator authors <maintainers@glyphrotator.invalid>'
 PROGRAM = 'usr/bin/glyphrotator'
 PAGE = 'usr/share/man/man1/glyphrotator.1.gz'
@@ -53,7 +52,7 @@ def output(*command):
 
 
 def readelf(args, what, path):
-    return output(args.readelf, '-W', *what, path)
+    return program_checks.readelf(args.readelf, what, path)
 
 
 def version_needs(args, program):
@@ -88,9 +87,7 @@ def check_program(args, program):
     segments = readelf(args, ['-l'], program)
     dynamic = readelf(args, ['-d'], program)
     symbols = readelf(args, ['--dyn-syms'], program)
-    machine = re.search(r'Machine:\s+(.+)', header).group(1).strip()
-    if machine != MACHINES[args.debian_architecture]:
-        problems.append(f'the program is for {machine}')
+    problems += program_checks.machine(header, args.debian_architecture)
     if args.debian_architecture == 'armhf' and 'hard-float ABI' not in header:
         problems.append('the program does not pass floating point in the VFP registers')
     if 'DYN (' not in header:

@@ -32,7 +32,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import harness  # noqa: E402
 import program_checks  # noqa: E402
 
-MACHINES = {'x86_64': 'Advanced Micro Devices X86-64', 'aarch64': 'AArch64', 'armhf': 'ARM'}
 FILES = ('GPL-3', 'LGPL-2.1', 'LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator',
          'glyphrotator.1')
 # The property note that marks a program for its architecture's control-flow protection, as
@@ -41,8 +40,7 @@ PROTECTION = {'x86_64': 'x86 feature: IBT, SHSTK', 'aarch64': 'AArch64 feature: 
 
 
 def readelf(args, what, path):
-    return subprocess.run([args.readelf, '-W'] + what + [path], capture_output=True,
-                          text=True, check=True).stdout
+    return program_checks.readelf(args.readelf, what, path)
 
 
 def disassembly(args, what):
@@ -77,9 +75,7 @@ def check_program(args, program):
     dynamic = readelf(args, ['-d'], program)
     sections = readelf(args, ['-S'], program)
     notes = readelf(args, ['-n'], program)
-    machine = re.search(r'Machine:\s+(.+)', header).group(1).strip()
-    if machine != MACHINES[args.architecture]:
-        problems.append(f'the program is for {machine}')
+    problems += program_checks.machine(header, args.architecture)
     if args.fixed_address:
         # Without a dynamic section there is nothing to bind as the program starts.
         if 'EXEC (' not in header or 'There is no dynamic section' not in dynamic:
@@ -109,7 +105,7 @@ def check_segments(segments):
     none of the read-only data, the symbols or the unwinding tables, and no segment can be
     both written and run."""
     problems = []
-    headers = re.findall(r'^\s+([A-Z_]+)\s+0x\S+\s+0x\S+\s+0x\S+\s+0x\S+\s+0x\S+\s+(.*?)\s+0x[0-9a-f]+$',
+    headers = re.findall(r'^\s+([A-Z_]+)(?:\s+0x\S+){5}\s+(.*?)\s+0x[0-9a-f]+$',
                          segments, re.M)
     mapping = dict(re.findall(r'^\s+(\d\d)\s+(.*)$',
                               segments.split('Section to Segment mapping')[-1], re.M))
@@ -228,9 +224,9 @@ def check_installed(args, prefix, environment):
     environment = dict(environment, PATH=os.path.join(prefix, 'bin') + ':/usr/bin:/bin')
     environment.pop('MANPATH', None)
     if not args.cannot_run:
-        run = subprocess.run(harness.command(args.emulator,
-                                             shutil.which('glyphrotator', path=environment['PATH'])),
-                             input=b'3\n', capture_output=True, env=environment)
+        found = shutil.which('glyphrotator', path=environment['PATH'])
+        run = subprocess.run(harness.command(args.emulator, found), input=b'3\n',
+                             capture_output=True, env=environment)
         if not run.stdout.startswith(harness.MENU) or run.returncode != 0:
             problems.append(f'the program installed by the README gives {run!r}')
     if shutil.which('man'):

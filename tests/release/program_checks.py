@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The checks that the tests of the releases make of a program as it ships, static in a
 tarball or linked with the C library in a package: the hardening that readelf shows, and
-that it is the program that was linked, stripped."""
+that it is the program that was linked, stripped, and for the processor that it is named
+for."""
 import os
 import re
 import shutil
@@ -10,6 +11,22 @@ import subprocess
 import tempfile
 
 BOUND_AT_ONCE = re.compile(r'\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b')
+# The machine that readelf names, by the name of the processor in a package's name (Debian's)
+# or in a tarball's.
+MACHINES = {'amd64': 'Advanced Micro Devices X86-64', 'x86_64': 'Advanced Micro Devices X86-64',
+            'arm64': 'AArch64', 'aarch64': 'AArch64', 'armhf': 'ARM'}
+
+
+def readelf(tool, what, path):
+    """What readelf says of path, in wide lines and in the words of the C locale."""
+    return subprocess.run([tool, '-W'] + what + [path], capture_output=True, text=True,
+                          check=True, env=dict(os.environ, LC_ALL='C')).stdout
+
+
+def machine(header, processor):
+    """What is wrong with the machine that readelf -h of a program names, for processor."""
+    found = re.search(r'Machine:\s+(.+)', header).group(1).strip()
+    return [] if found == MACHINES[processor] else [f'the program is for {found}']
 
 
 def hardening(segments, dynamic, sections, bound=True):

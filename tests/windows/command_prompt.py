@@ -40,13 +40,10 @@ BATCH = b'@glyphrotator < answers.txt\r\n@echo status %ERRORLEVEL%\r\n'
 
 
 
-def main():
-    wine, folder, version = sys.argv[1:]
-    tried = examples(version)
-    # Wine sees the machine's root as drive Z:.
-    path = 'Z:' + os.path.abspath(folder).replace('/', '\\')
-    failed = 0
-    for number, (command, answers, expected, status) in enumerate(tried, 1):
+def typed(wine, path, command, answers, expected, status):
+    """A check that runs command in a Command Prompt of its own, in a folder with answers.txt
+    (where there are answers) and status.bat, and requires what it shows and its status."""
+    def check():
         with tempfile.TemporaryDirectory() as elsewhere:
             if answers is not None:
                 with open(os.path.join(elsewhere, 'answers.txt'), 'wb') as f:
@@ -57,14 +54,18 @@ def main():
                                  env=dict(os.environ, WINEPATH=path), stdin=subprocess.DEVNULL,
                                  capture_output=True, timeout=60)
         if run.stdout == expected and run.returncode == status:
-            print(f'ok {number} - {command}')
-        else:
-            failed += 1
-            print(f'not ok {number} - {command}\n  expected {expected!r}\n  got      '
-                  f'{run.stdout!r}, status {run.returncode}, stderr {run.stderr!r}')
-    print(f'{len(tried) - failed} passed, {failed} failed')
-    return 1 if failed else 0
+            return []
+        return [f'expected {expected!r}', f'got      {run.stdout!r}, status {run.returncode}, '
+                f'stderr {run.stderr!r}']
+    return check
 
+
+def main():
+    wine, folder, version = sys.argv[1:]
+    # Wine sees the machine's root as drive Z:.
+    path = 'Z:' + os.path.abspath(folder).replace('/', '\\')
+    return harness.results([(example[0], typed(wine, path, *example))
+                            for example in examples(version)])
 
 if __name__ == '__main__':
     sys.exit(main())

@@ -163,16 +163,13 @@ def type_ahead(console):
             '', console.prompt]
 
 
-def main():
-    wine, tmux, folder, version = sys.argv[1:]
-    failed = 0
-    tried = list(scenes(version)) + [('a line typed ahead stays for the next reader', None,
-                                      None, None)]
-    for number, (title, steps, shown, status) in enumerate(tried, 1):
+def played(wine, tmux, folder, steps, shown, status):
+    """A check that plays a scene at a Command Prompt of its own, or with no steps the line
+    typed ahead, and requires the screen that the scene ends with."""
+    def check():
         with tempfile.TemporaryDirectory() as scratch:
-            console = None
+            console = Console(wine, tmux, folder, os.path.realpath(scratch))
             try:
-                console = Console(wine, tmux, folder, os.path.realpath(scratch))
                 if steps is None:
                     expected = [console.prompt + 'glyphrotator'] + type_ahead(console)
                 else:
@@ -185,21 +182,19 @@ def main():
                     gap = [] if shown[-1].startswith('Errorcode') else ['']
                     expected = wrapped([console.prompt + 'glyphrotator'] + shown) + gap + end
                 got = console.since('glyphrotator')
-                problem = None if got == expected else (
-                    'expected\n    ' + '\n    '.join(expected) + '\n  got\n    ' +
-                    '\n    '.join(got))
-            except (AssertionError, OSError, subprocess.CalledProcessError) as error:
-                problem = str(error)
             finally:
-                if console:
-                    console.close()
-        print(f"{'not ok' if problem else 'ok'} {number} - {title}")
-        if problem:
-            failed += 1
-            print(f'  {problem}')
-    print(f'{len(tried) - failed} passed, {failed} failed')
-    return 1 if failed else 0
+                console.close()
+        return [] if got == expected else [
+            'expected\n    ' + '\n    '.join(expected) + '\n  got\n    ' + '\n    '.join(got)]
+    return check
 
+
+def main():
+    wine, tmux, folder, version = sys.argv[1:]
+    tried = list(scenes(version)) + [('a line typed ahead stays for the next reader', None,
+                                      None, None)]
+    return harness.results([(title, played(wine, tmux, folder, steps, shown, status))
+                            for title, steps, shown, status in tried])
 
 if __name__ == '__main__':
     sys.exit(main())

@@ -393,25 +393,11 @@ def main():
         ('msiexec /x, as README.txt has it, leaves no file and no PATH entry',
          step_uninstall),
     ]
-    failed = 0
     try:
-        for number, (title, step) in enumerate(steps, 1):
-            try:
-                problems = step()
-            except (OSError, ValueError, KeyError, subprocess.SubprocessError) as error:
-                problems = [f'{type(error).__name__}: {error}']
-                if isinstance(error, subprocess.CalledProcessError):
-                    problems.append(f'{error.stdout!r} {error.stderr!r}')
-            print(f"{'not ok' if problems else 'ok'} {number} - {title}")
-            for problem in problems:
-                print(f'  {problem}')
-            failed += bool(problems)
+        return harness.results(steps, (ValueError, KeyError))
     finally:
         wine.stop()
         scratch.cleanup()
-    print(f'{len(steps) - failed} passed, {failed} failed')
-    return 1 if failed else 0
-
 
 if __name__ == '__main__':
     sys.exit(main())
