@@ -20,6 +20,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
@@ -50,6 +51,23 @@ class Console:
                                     str(LINES), command], check=True,
                        env=dict(os.environ, LANG='C.UTF-8'))
         self.waits_for([self.prompt])
+        self.waits_for_console()
+
+    def waits_for_console(self):
+        """Waits until Wine's console has taken the terminal from its line discipline. cmd's
+        first prompt can be on the screen a moment before that, and keys typed then would be
+        echoed twice, by the terminal and by the console."""
+        terminal = subprocess.run(self.tmux + ['display-message', '-p', '#{pane_tty}'],
+                                  capture_output=True, text=True, check=True).stdout.strip()
+        fd = os.open(terminal, os.O_RDONLY | os.O_NOCTTY)
+        try:
+            deadline = time.monotonic() + WAIT
+            while termios.tcgetattr(fd)[3] & termios.ICANON:
+                if time.monotonic() > deadline:
+                    raise AssertionError('the console never took the terminal')
+                time.sleep(0.01)
+        finally:
+            os.close(fd)
 
     def close(self):
         subprocess.run(self.tmux + ['kill-server'], capture_output=True)
