@@ -28,18 +28,26 @@ void failed_call(input &in)
 	fail(in, failure::call, errno);
 }
 
-// Takes exactly size bytes from the front of the pipe or the socket into to. The program has
-// seen them there, so it does not wait for them: where they are gone, another reader has
-// taken them.
+// Whether a take or a look of bytes that the program has seen there found some. The program
+// does not wait for them: one that finds nothing, or would wait, finds them gone, taken by
+// another reader.
+bool found(input &in, long n)
+{
+	if (n > 0)
+		return true;
+	if (n == 0 || errno == EAGAIN)
+		fail(in, failure::gone);
+	else
+		failed_call(in);
+	return false;
+}
+
+// Takes exactly size bytes from the front of the pipe or the socket into to.
 void take(input &in, unsigned char *to, std::size_t size)
 {
 	for (std::size_t got = 0; got < size && sound(in);) {
 		const long n = calls::take(in, to + got, size - got);
-		if (n == 0 || (n < 0 && errno == EAGAIN))
-			fail(in, failure::gone);
-		else if (n < 0)
-			failed_call(in);
-		else
+		if (found(in, n))
 			got += static_cast<std::size_t>(n);
 	}
 }
@@ -55,17 +63,12 @@ bool same(const unsigned char *a, const unsigned char *b, std::size_t size)
 	return differ == 0;
 }
 
-// Looks at the byte at the front of the pipe or the socket, without waiting for it, where the
-// program has seen one after those it took: it ended the last answer.
+// Looks at the byte at the front of the pipe or the socket, where the program has seen one
+// after those it took: it ended the last answer.
 void look_at_next(input &in)
 {
 	unsigned char after = 0;
-	const long got = calls::look(in, &after, 1, false);
-	if (got == 0 || (got < 0 && errno == EAGAIN))
-		fail(in, failure::gone);
-	else if (got < 0)
-		failed_call(in);
-	else if (after != in.block[in.next])
+	if (found(in, calls::look(in, &after, 1, false)) && after != in.block[in.next])
 		fail(in, failure::changed);
 }
 
@@ -187,12 +190,13 @@ std::size_t read_block(input &in)
 // used. What the other kinds of input hand over is the program's as soon as it is read.
 bool settle(input &in)
 {
-	if (in.from == source::file && in.next < in.end)
-		seek_back(in, in.end - in.next);
-	if (in.from == source::file)
+	if (in.from == source::file) {
+		if (in.next < in.end)
+			seek_back(in, in.end - in.next);
 		in.next = in.end = 0;
-	else if (in.from == source::pipe || in.from == source::socket)
+	} else if (in.from == source::pipe || in.from == source::socket) {
 		take_used(in);
+	}
 	return sound(in);
 }
 
