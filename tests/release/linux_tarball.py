@@ -190,8 +190,11 @@ def check_readme(args, top):
     problems = []
     with open(os.path.join(top, 'README'), encoding='utf-8') as f:
         readme = f.read()
+    folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
     for wanted in (f'glyphrotator {args.version} for Linux on {args.architecture}',
-                   f'from\n                    Linux {args.kernel} on', 'GNU C library'):
+                   f'from\n                    Linux {args.kernel} on', 'GNU C library',
+                   f'(cd {folder} first)', f'--preset linux-{args.architecture}\n',
+                   f'build/linux-{args.architecture},'):
         if wanted not in readme:
             problems.append(f'the README does not say {wanted!r}')
     lines = re.findall(r'^    (install -D .*)$', readme, re.M)

@@ -14,7 +14,7 @@ mkdir "$work/changed"
 for file in libc.a rcrt1.o crti.o crtn.o; do
 	cp "$(gcc -print-file-name=$file)" "$work/changed/"
 done
-line=$(sed 's/@CMAKE_SYSTEM_PROCESSOR@/x86_64/g' "$source/packaging/linux/README" |
+line=$(sed 's/@GLYPHROTATOR_TARBALL_ARCHITECTURE@/x86_64/g' "$source/packaging/linux/README" |
 	sed -n 's/^    \(cmake --preset linux-x86_64 --fresh .*\)$/\1/p')
 [ -n "$line" ] || echo "the README has no line that relinks the program" >"$work/log"
 # The README's line, with DIR standing for the folder, and the build in a folder of the
