@@ -21,6 +21,7 @@ stops where a part comes from no package or from a library that LIBRARIES does n
 its licence would go unsaid.
 """
 import argparse
+import functools
 import hashlib
 import json
 import os
@@ -90,7 +91,7 @@ def read_map(path):
                     members.setdefault(found.group(1), [])
                     if found.group(2) not in members[found.group(1)]:
                         members[found.group(1)].append(found.group(2))
-                elif not line.startswith(' '):
+                else:
                     section = None
             if line.startswith('LOAD '):
                 section = None
@@ -110,10 +111,9 @@ def needed(readelf, program):
     with open(program, 'rb') as f:
         if f.read(4) != b'\x7fELF':
             return []
-    names = re.findall(r'\(NEEDED\)\s+Shared library: \[(.+?)\]', run([readelf, '-dW', program]))
-    interpreter = re.findall(r'Requesting program interpreter: (.+?)\]',
-                             run([readelf, '-lW', program]))
-    return names + interpreter
+    said = run([readelf, '-dlW', program])
+    names = re.findall(r'\(NEEDED\)\s+Shared library: \[(.+?)\]', said)
+    return names + re.findall(r'Requesting program interpreter: (.+?)\]', said)
 
 
 def package_of(path):
@@ -137,6 +137,8 @@ FIELDS = ('Package', 'Architecture', 'Version', 'source:Package', 'source:Versio
           'Maintainer', 'Homepage', 'Built-Using')
 
 
+# Many parts of the program come from one package.
+@functools.lru_cache(maxsize=None)
 def package_facts(package):
     line = run(['dpkg-query', '-W', '-f', '\t'.join(f'${{{f}}}' for f in FIELDS) + '\n',
                 package])
@@ -358,14 +360,17 @@ def text(args):
         for name in part_names(c, base=False):
             out.append(wrapped(name.split(' '), '        '))
         out.append('')
+    quoted = set()
     for c in fact['components']:
         if not c['copyright']:
             continue
+        # Each package's copyright file is quoted once, whatever it provides.
         heading = f"{c['package']} {c['version']}: {c['copyright']}"
+        if heading in quoted:
+            continue
+        quoted.add(heading)
         with open(c['copyright'], encoding='utf-8') as f:
             body = f.read()
-        if f'\n{heading}\n' in '\n'.join(out):
-            continue
         out += ['', heading, '-' * len(heading), '', body.rstrip('\n'), '']
     write(os.path.join(args.folder, notices), '\n'.join(out) + '\n', args.crlf)
     for name in texts_of(fact):

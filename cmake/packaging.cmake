@@ -78,12 +78,7 @@ and the target deb")
 	add_custom_command(OUTPUT man/glyphrotator.1.gz
 		COMMAND ${GZIP} -9nkf man/glyphrotator.1
 		DEPENDS ${PROJECT_BINARY_DIR}/man/glyphrotator.1 VERBATIM)
-	add_custom_command(OUTPUT doc/changelog.gz
-		COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
-			doc/changelog
-		COMMAND ${GZIP} -9nf doc/changelog
-		DEPENDS packaging/debian/changelog VERBATIM)
-	add_custom_target(documents ALL DEPENDS man/glyphrotator.1.gz doc/changelog.gz)
+	set(documents man/glyphrotator.1.gz)
 
 	install(TARGETS glyphrotator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 	install(FILES ${PROJECT_BINARY_DIR}/man/glyphrotator.1.gz
@@ -99,10 +94,18 @@ and the target deb")
 		glyphrotator_rpm_changelog(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
 			${PROJECT_BINARY_DIR}/rpm/changelog 1)
 	else()
+		# An RPM's changelog is in its header; Debian's stands in the package's documents.
+		add_custom_command(OUTPUT doc/changelog.gz
+			COMMAND ${CMAKE_COMMAND} -E copy
+				${PROJECT_SOURCE_DIR}/packaging/debian/changelog doc/changelog
+			COMMAND ${GZIP} -9nf doc/changelog
+			DEPENDS packaging/debian/changelog VERBATIM)
+		list(APPEND documents doc/changelog.gz)
 		glyphrotator_notices(glyphrotator DEBIAN ${PROJECT_BINARY_DIR}/doc/copyright)
 		install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
 			DESTINATION ${CMAKE_INSTALL_DOCDIR})
 	endif()
+	add_custom_target(documents ALL DEPENDS ${documents})
 endif()
 
 set(CPACK_PACKAGE_VENDOR "the glyphrotator authors")
@@ -197,11 +200,6 @@ include(CPack)
 if(archive)
 	# cpack's ZIP and tarballs would hold the builder's user, and a ZIP local time, so these
 	# are packed by cmake/archive.py from the files as they are installed.
-	find_package(Python3 COMPONENTS Interpreter)
-	if(NOT Python3_FOUND)
-		message(FATAL_ERROR "${archive} is packed by a Python script: install the package "
-			"python3")
-	endif()
 	set(stage ${PROJECT_BINARY_DIR}/stage)
 	set(pack ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE}
 		-D SOURCES=${PROJECT_SOURCE_DIR} -D GIT=${GIT_EXECUTABLE}
