@@ -2,23 +2,24 @@
 # the architecture, RPM's, the one that ends the name of the Linux tarball; the oldest Linux
 # that Debian 12's GNU C library runs on there, as its note in a program says; and the
 # processor that QEMU emulates for the tests, that of the oldest Raspberry Pi that Debian's
-# programs for the architecture run on (the Pi 2 for 32-bit ARM, the Pi 3 for 64-bit).
+# programs for the architecture run on (the Pi 2 for 32-bit ARM, the Pi 3 for 64-bit); and
+# the loader of the C library that a program linked with it names.
 # glyphrotator_architecture() sets GLYPHROTATOR_DEBIAN_ARCHITECTURE,
 # GLYPHROTATOR_RPM_ARCHITECTURE, GLYPHROTATOR_TARBALL_ARCHITECTURE,
-# GLYPHROTATOR_OLDEST_KERNEL and GLYPHROTATOR_QEMU_CPU for CMAKE_SYSTEM_PROCESSOR, each empty
-# ('-' in the table) where the processor has none.
+# GLYPHROTATOR_OLDEST_KERNEL, GLYPHROTATOR_QEMU_CPU and GLYPHROTATOR_INTERPRETER for
+# CMAKE_SYSTEM_PROCESSOR, each empty ('-' in the table) where the processor has none.
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
 set(GLYPHROTATOR_ARCHITECTURES
-	# processor Debian  RPM      tarball  oldest Linux  QEMU's processor
-	"x86_64     amd64   x86_64   x86_64   3.2.0         -"
-	"aarch64    arm64   aarch64  aarch64  3.7.0         cortex-a53"
-	"arm        armhf   -        armhf    3.2.0         cortex-a7")
+	# processor Debian  RPM      tarball  oldest Linux  QEMU's processor  loader
+	"x86_64     amd64   x86_64   x86_64   3.2.0         -           /lib64/ld-linux-x86-64.so.2"
+	"aarch64    arm64   aarch64  aarch64  3.7.0         cortex-a53  /lib/ld-linux-aarch64.so.1"
+	"arm        armhf   -        armhf    3.2.0         cortex-a7   /lib/ld-linux-armhf.so.3")
 
 function(glyphrotator_architecture)
 	set(names DEBIAN_ARCHITECTURE RPM_ARCHITECTURE TARBALL_ARCHITECTURE OLDEST_KERNEL
-		QEMU_CPU)
+		QEMU_CPU INTERPRETER)
 	foreach(row IN LISTS GLYPHROTATOR_ARCHITECTURES)
 		separate_arguments(row UNIX_COMMAND "${row}")
 		list(POP_FRONT row processor)

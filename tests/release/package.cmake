@@ -23,18 +23,14 @@ add_test(NAME install
 		${page})
 set_tests_properties(install PROPERTIES FIXTURES_SETUP shipped)
 
-# The loader of the C library that the packaged program names, for each processor.
-set(interpreter_x86_64 /lib64/ld-linux-x86-64.so.2)
-set(interpreter_aarch64 /lib/ld-linux-aarch64.so.1)
-set(interpreter_arm /lib/ld-linux-armhf.so.3)
-if(NOT interpreter_${CMAKE_SYSTEM_PROCESSOR})
+if(NOT GLYPHROTATOR_INTERPRETER)
 	message(FATAL_ERROR "The interpreter of programs for ${CMAKE_SYSTEM_PROCESSOR} is not known")
 endif()
 add_test(NAME package
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/release/linux_package.py
 		--version=${PROJECT_VERSION} --debian-architecture=${GLYPHROTATOR_DEBIAN_ARCHITECTURE}
 		--rpm-architecture=${GLYPHROTATOR_RPM_ARCHITECTURE}
-		--interpreter=${interpreter_${CMAKE_SYSTEM_PROCESSOR}}
+		--interpreter=${GLYPHROTATOR_INTERPRETER}
 		--readelf=${CMAKE_READELF} --strip=${CMAKE_STRIP} --built=$<TARGET_FILE:glyphrotator>
 		--page=${PROJECT_BINARY_DIR}/man/glyphrotator.1 --sources=${PROJECT_SOURCE_DIR}
 		--cmake=${CMAKE_COMMAND} --git=${GIT_EXECUTABLE}
