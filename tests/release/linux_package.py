@@ -28,6 +28,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
 import program_checks  # noqa: E402
+from program_checks import output  # noqa: E402
 
 MAINTAINER = 'glyphrotator authors <maintainers@glyphrotator.invalid>'
 PROGRAM = 'usr/bin/glyphrotator'
@@ -43,12 +44,6 @@ RPM_FILES = (PROGRAM, RPM_LICENCE, RPM_LICENCES + 'THIRD-PARTY-NOTICES', RPM_LIC
 # rpm's flags of a file that is documentation and of one that is a licence.
 RPMFILE_DOC = 1 << 1
 RPMFILE_LICENSE = 1 << 7
-
-
-def output(*command):
-    """What the command writes, in the words of the C locale."""
-    return subprocess.run(command, capture_output=True, text=True, check=True,
-                          env=dict(os.environ, LC_ALL='C')).stdout
 
 
 def readelf(args, what, path):
@@ -202,12 +197,8 @@ def check_deb(args, package, root, epoch):
         files = sorted(member.name[2:] for member in members if member.isfile())
         if files != sorted(DEB_FILES):
             problems.append(f'it holds {files}, not {sorted(DEB_FILES)}')
+        problems += program_checks.owned_by_root(members, PROGRAM)
         for member in members:
-            mode = 0o755 if member.isdir() or member.name.endswith(PROGRAM) else 0o644
-            if (member.uname, member.gname, member.uid, member.gid) != ('root', 'root', 0, 0):
-                problems.append(f'{member.name} belongs to {member.uname}:{member.gname}')
-            if member.mode != mode:
-                problems.append(f'{member.name} has the mode {member.mode:o}, not {mode:o}')
             if member.mtime != epoch:
                 problems.append(f'{member.name} has the time {member.mtime}, not {epoch}')
         return problems
@@ -230,9 +221,8 @@ def check_deb(args, package, root, epoch):
     return checks
 
 
-def rpm_info(package):
-    """rpm -qip, as {field: value}, with the description last."""
-    text = output('rpm', '-qip', package)
+def rpm_info(text):
+    """What rpm -qip wrote, as {field: value}, with the description last."""
     head, _, description = text.partition('\nDescription :\n')
     info = {}
     for line in head.splitlines():
@@ -243,12 +233,14 @@ def rpm_info(package):
 
 
 def check_rpm(args, package, root, epoch):
-    info = rpm_info(package)
-    listed = output('rpm', '-qlp', package).split()
+    queried = output('rpm', '-qip', package)
+    listing = output('rpm', '-qlp', package)
+    info = rpm_info(queried)
+    listed = listing.split()
     program = os.path.join(root, PROGRAM)
     needs = version_needs(args, program)
     checks = {}
-    print(output('rpm', '-qip', package) + output('rpm', '-qlp', package), end='')
+    print(queried + listing, end='')
 
     def the_fields():
         expected = {'Name': 'glyphrotator', 'Version': args.version, 'Release': '1',

@@ -20,6 +20,7 @@ architecture makes no static position-independent executables, so the program is
 a fixed address.
 """
 import argparse
+import functools
 import os
 import re
 import shutil
@@ -39,29 +40,31 @@ FILES = ('GPL-3', 'LGPL-2.1', 'LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyph
 PROTECTION = {'x86_64': 'x86 feature: IBT, SHSTK', 'aarch64': 'AArch64 feature: BTI, PAC'}
 
 
+# The checks of the program and of its protection ask readelf and objdump some of the same
+# questions, such as the program's notes and the dialogue's code: each is asked once, and
+# both checks read the one answer.
+@functools.lru_cache(maxsize=None)
+def asked(*command):
+    return program_checks.output(*command)
+
+
 def readelf(args, what, path):
-    return program_checks.readelf(args.readelf, what, path)
+    return asked(args.readelf, '-W', *what, path)
 
 
 def disassembly(args, what):
     """The disassembly of the program as it was linked, with its symbols."""
-    return subprocess.run([args.objdump, '--no-show-raw-insn'] + what + [args.built],
-                          capture_output=True, text=True, check=True).stdout
+    return asked(args.objdump, '--no-show-raw-insn', *what, args.built)
 
 
-def check_members(args, archive, folder):
+def check_members(archive, folder):
+    members = archive.getmembers()
     problems = []
-    names = sorted(member.name for member in archive.getmembers())
+    names = sorted(member.name for member in members)
     expected = [folder] + [f'{folder}/{name}' for name in FILES]
     if names != expected:
         problems.append(f'it holds {names}, not {expected}')
-    for member in archive.getmembers():
-        mode = 0o755 if member.isdir() or member.name.endswith('/glyphrotator') else 0o644
-        if (member.uname, member.gname, member.uid, member.gid) != ('root', 'root', 0, 0):
-            problems.append(f'{member.name} belongs to {member.uname}:{member.gname}')
-        if member.mode != mode:
-            problems.append(f'{member.name} has the mode {member.mode:o}, not {mode:o}')
-    return problems
+    return problems + program_checks.owned_by_root(members, '/glyphrotator')
 
 
 def check_program(args, program):
@@ -125,18 +128,20 @@ def check_segments(segments):
 
 
 def map_inputs(path):
-    """The objects of others linked whole, and the archive members linked in, as the map
-    names them: 'path' and 'path(member)'."""
+    """The project's own objects, by their paths from the folder that the program was linked
+    in, the objects of others linked whole, and the archive members linked in, as the map
+    names them: 'path', '/path' and ('/path', 'member')."""
     with open(path, encoding='utf-8', errors='replace') as f:
         text = f.read()
+    own = [o for o in re.findall(r'^LOAD (\S+\.o)$', text, re.M) if not o.startswith('/')]
     members = re.findall(r'^(/\S+?\.a)\(([^()]+)\)', text, re.M)
     objects = re.findall(r'^LOAD (/\S+\.o)$', text, re.M)
-    return objects, members
+    return own, objects, members
 
 
-def lacking(args, mark):
-    """The inputs of others that the link took and that lack the mark."""
-    objects, members = map_inputs(args.map)
+def lacking(args, mark, objects, members):
+    """The inputs of others that the link took, the objects and the archive members that the
+    map names, and that lack the mark."""
     missing = []
     for path in objects:
         if mark not in readelf(args, ['-n'], path):
@@ -167,12 +172,11 @@ def check_protection(args, program):
             problems.append('the dialogue does not sign its return address')
         if not re.search(r'<main>:\n\s+[0-9a-f]+:\s+bti\s+c', main):
             problems.append('main begins with no landing pad')
-    own = [o for o in re.findall(r'^LOAD (\S+\.o)$', open(args.map).read(), re.M)
-           if not o.startswith('/')]
+    own, objects, members = map_inputs(args.map)
     for path in own:
         if mark not in readelf(args, ['-n'], os.path.join(os.path.dirname(args.built), path)):
             problems.append(f'the program\'s own {path} has no {mark!r}')
-    missing = lacking(args, mark)
+    missing = lacking(args, mark, objects, members)
     carries = mark in readelf(args, ['-n'], program)
     if carries and missing:
         problems.append(f'the program carries {mark!r}, though {missing[:5]} lack it')
@@ -285,7 +289,7 @@ def main():
     folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
     with tempfile.TemporaryDirectory() as unpacked, tarfile.open(args.tarball) as archive:
         checks = {'the tarball holds one folder of seven files, owned by root':
-                  lambda: check_members(args, archive, folder)}
+                  lambda: check_members(archive, folder)}
         archive.extractall(unpacked)
         top = os.path.join(unpacked, folder)
         program = os.path.join(top, 'glyphrotator')

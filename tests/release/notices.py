@@ -22,15 +22,22 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
+import program_checks  # noqa: E402
 
 LICENCE_TEXTS = '/usr/share/common-licenses'
+
+
+@functools.lru_cache(maxsize=None)
+def map_text(path):
+    """The linker's map, which more than one check reads: it is read from its file once."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        return f.read()
 
 
 def linked_files(path):
     """(file, member or None) of others, read from the map in a way of this test's own: the
     LOAD lines of whole objects and the lines that say which archive member was included."""
-    with open(path, encoding='utf-8', errors='replace') as f:
-        text = f.read()
+    text = map_text(path)
     included = text.split('Archive member included', 1)[-1].split('\n\n', 2)
     members = re.findall(r'^(/\S+?\.a)\(([^()]+)\)', included[1] if len(included) > 1 else '',
                          re.M)
@@ -46,12 +53,11 @@ def loaded_files(readelf, program):
     with open(program, 'rb') as f:
         if f.read(4) != b'\x7fELF':
             return []
+    # readelf's words are those of the C locale, whatever the locale of the build.
     names = re.findall(r'Shared library: \[(.+?)\]',
-                       subprocess.run([readelf, '-dW', program], capture_output=True,
-                                      text=True, check=True).stdout)
+                       program_checks.readelf(readelf, ['-d'], program))
     names += re.findall(r'program interpreter: (.+?)\]',
-                        subprocess.run([readelf, '-lW', program], capture_output=True,
-                                       text=True, check=True).stdout)
+                        program_checks.readelf(readelf, ['-l'], program))
     return names
 
 
@@ -81,8 +87,7 @@ def check_named(args, notices):
     problems = []
     said = words(notices)
     parts = linked_files(args.map)
-    with open(args.map, encoding='utf-8', errors='replace') as f:
-        loads = re.findall(r'^LOAD (/\S+)$', f.read(), re.M)
+    loads = re.findall(r'^LOAD (/\S+)$', map_text(args.map), re.M)
     for name in loaded_files(args.readelf, args.program):
         # A library that the linker took by its development link is the file it leads to.
         found = [p for p in loads if os.path.basename(p) == os.path.basename(name)]

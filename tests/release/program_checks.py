@@ -3,7 +3,7 @@
 """The checks that the tests of the releases make of a program as it ships, static in a
 tarball or linked with the C library in a package: the hardening that readelf shows, and
 that it is the program that was linked, stripped, and for the processor that it is named
-for."""
+for; and of the archive that it ships in, whose members belong to root."""
 import os
 import re
 import shutil
@@ -17,10 +17,15 @@ MACHINES = {'amd64': 'Advanced Micro Devices X86-64', 'x86_64': 'Advanced Micro 
             'arm64': 'AArch64', 'aarch64': 'AArch64', 'armhf': 'ARM'}
 
 
+def output(*command):
+    """What the command writes, in the words of the C locale."""
+    return subprocess.run(command, capture_output=True, text=True, check=True,
+                          env=dict(os.environ, LC_ALL='C')).stdout
+
+
 def readelf(tool, what, path):
     """What readelf says of path, in wide lines and in the words of the C locale."""
-    return subprocess.run([tool, '-W'] + what + [path], capture_output=True, text=True,
-                          check=True, env=dict(os.environ, LC_ALL='C')).stdout
+    return output(tool, '-W', *what, path)
 
 
 def machine(header, processor):
@@ -43,6 +48,20 @@ def hardening(segments, dynamic, sections, bound=True):
         problems.append('the program has a stack that can be run')
     if '.symtab' in sections:
         problems.append('the program is not stripped')
+    return problems
+
+
+def owned_by_root(members, program):
+    """What is wrong with the owners and the modes of an archive's members, a tarball's or a
+    package's: each belongs to root, and the folders and the program, the member whose name
+    ends with program, have the mode 0755, every other file 0644."""
+    problems = []
+    for member in members:
+        mode = 0o755 if member.isdir() or member.name.endswith(program) else 0o644
+        if (member.uname, member.gname, member.uid, member.gid) != ('root', 'root', 0, 0):
+            problems.append(f'{member.name} belongs to {member.uname}:{member.gname}')
+        if member.mode != mode:
+            problems.append(f'{member.name} has the mode {member.mode:o}, not {mode:o}')
     return problems
 
 

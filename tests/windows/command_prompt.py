@@ -52,7 +52,7 @@ def typed(wine, path, command, answers, expected, status):
                 f.write(BATCH)
             run = subprocess.run([wine, 'cmd', '/c', command], cwd=elsewhere,
                                  env=dict(os.environ, WINEPATH=path), stdin=subprocess.DEVNULL,
-                                 capture_output=True, timeout=60)
+                                 capture_output=True, timeout=harness.WAIT)
         if run.stdout == expected and run.returncode == status:
             return []
         return [f'expected {expected!r}', f'got      {run.stdout!r}, status {run.returncode}, '

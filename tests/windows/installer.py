@@ -18,6 +18,7 @@ lower version is built.
 """
 import argparse
 import calendar
+import functools
 import os
 import re
 import shutil
@@ -27,8 +28,6 @@ import tempfile
 import time
 import zipfile
 
-# The tests' own modules, which must leave no compiled copy of them in the sources.
-sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
 from case_table import read_table  # noqa: E402
@@ -105,6 +104,12 @@ class Wine:
 
     def drive(self, *parts):
         return os.path.join(self.args.prefix, 'drive_c', *parts)
+
+    def installer_cache(self):
+        """The files in C:\\windows\\Installer, where Windows Installer keeps its copy of each
+        installer that it installed."""
+        folder = self.drive('windows', 'Installer')
+        return os.listdir(folder) if os.path.isdir(folder) else []
 
 
 def tree(folder):
@@ -187,6 +192,9 @@ def check_tables(args, msi, version):
     return problems, codes
 
 
+# The summary's check and the build of the lower version both need the time, and the ZIP is
+# read once for it.
+@functools.lru_cache(maxsize=None)
 def zip_time(path):
     """The time of the ZIP's members, which take the same source date as the installer."""
     with zipfile.ZipFile(path) as archive:
@@ -278,8 +286,7 @@ def main():
     def step_prefix():
         wine.start()
         found['path'] = wine.value(ENVIRONMENT, 'PATH')
-        found['cached'] = os.listdir(wine.drive('windows', 'Installer')) \
-            if os.path.isdir(wine.drive('windows', 'Installer')) else []
+        found['cached'] = wine.installer_cache()
         return [] if found['path'] else ['the new prefix has no system PATH']
 
     def installed(version, code):
@@ -308,14 +315,18 @@ def main():
                     f'{done.stdout!r} {done.stderr!r}']
         return []
 
+    def as_readme_says(action):
+        """Runs the README's msiexec line for the action in a Command Prompt, in the folder
+        of the installer, as one who follows the README does."""
+        line = msiexec_line(args, action, args.msi)
+        return msiexec('cmd', '/c', line, folder=os.path.dirname(os.path.abspath(args.msi)))
+
     def step_install_older():
         return msiexec('msiexec', '/i', older_msi, '/qn') or \
             installed(older, found['older codes']['ProductCode'])
 
     def step_upgrade():
-        line = msiexec_line(args, 'i', args.msi)
-        return msiexec('cmd', '/c', line, folder=os.path.dirname(os.path.abspath(args.msi))) \
-            or installed(args.version, found['codes']['ProductCode'])
+        return as_readme_says('i') or installed(args.version, found['codes']['ProductCode'])
 
     def step_case(title):
         def run():
@@ -349,13 +360,11 @@ def main():
             installed(args.version, found['codes']['ProductCode'])
 
     def step_uninstall():
-        line = msiexec_line(args, 'x', args.msi)
-        problems = msiexec('cmd', '/c', line, folder=os.path.dirname(os.path.abspath(args.msi)))
+        problems = as_readme_says('x')
         if os.path.exists(wine.drive('Program Files', 'glyphrotator')):
             problems.append('C:\\Program Files\\glyphrotator is still there: '
                             f"{sorted(tree(wine.drive('Program Files', 'glyphrotator')))}")
-        cached = os.listdir(wine.drive('windows', 'Installer')) \
-            if os.path.isdir(wine.drive('windows', 'Installer')) else []
+        cached = wine.installer_cache()
         if cached != found['cached']:
             problems.append(f'C:\\windows\\Installer holds {cached}, not {found["cached"]}')
         path = wine.value(ENVIRONMENT, 'PATH')

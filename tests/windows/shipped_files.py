@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
 """Checks what the Windows ZIP holds, as it is unpacked: glyphrotator.exe with its header
-and version resource, and README.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt and GPL-3.txt
-in text with CR LF line ends (tests/release/notices.py checks what the notices say).
+and version resource; README.txt and LICENSE.txt, each its source in text with CR LF line
+ends; and THIRD-PARTY-NOTICES.txt and GPL-3.txt beside them (tests/release/notices.py
+checks what the notices say).
 
 Usage: shipped_files.py --version X.Y.Z --sources DIR FOLDER
 """
