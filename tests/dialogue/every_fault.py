@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
+from case_table import FSTATS  # noqa: E402
 
 INPUTS = (
     b'1 abc 3\nNEXT\n',
@@ -28,8 +29,8 @@ INPUTS = (
     b'1 abc\n',
     b'1' + b' ' * 4093 + b'abcdef 3\nNEXT\n',
 )
-# The first finds out what standard input is, by the name that the C library gives it here.
-FSTATS = ('newfstatat', 'statx', 'fstat', 'fstat64')
+# The calls of a run, the first of them the one that finds out what standard input is, by
+# whichever name the C library gives it here.
 CALLS = FSTATS + ('read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe2', 'fcntl', 'tee',
                   'splice', 'recvfrom', 'recvmsg', 'poll', 'close')
 FAULTS = ('error=EIO', 'error=ENOMEM', 'error=EINTR')

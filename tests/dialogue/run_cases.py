@@ -127,9 +127,9 @@ def run(case, command, stdin, bytewise, line_end, environment, strace):
         expected_rest = None
     else:
         source = harness.given(stdin, case['in'], int(case['offset'] or 0))
-        expected_rest = case['rest'] if 'rest' in case else None
+        expected_rest = case['rest']
         if bytewise:
-            expected_rest = case.get('byte-rest', (expected_rest or b'')[1:])
+            expected_rest = case.get('byte-rest', expected_rest[1:])
     if case.get('fault'):
         # A program built with AddressSanitizer cannot look for leaks under strace.
         environment = dict(environment, ASAN_OPTIONS='detect_leaks=0')
@@ -166,7 +166,7 @@ def kinds_of_input(case, reader):
     portable reader. Windows has no socket to give as standard input."""
     if case['stdin']:
         return [(case['stdin'], False)]
-    kinds = ['file', 'pipe', 'socket']
+    kinds = list(harness.KINDS)
     if case.get('fault'):
         kinds = [case['fault'][0]]
     elif case['offset']:

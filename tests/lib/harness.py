@@ -71,12 +71,7 @@ def channel(kind):
 
 def drain(fd):
     """All that is left to read from fd, which ends."""
-    left = b''
-    while True:
-        part = os.read(fd, 65536)
-        if not part:
-            return left
-        left += part
+    return b''.join(rest_of(fd))
 
 
 def rest_of(fd):
