@@ -7,6 +7,10 @@
 # further build joins them with its glob in the list below; its bill of materials comes
 # from the facts that its build folder found of its program.
 #
+# The workflows share nothing but the sources, each building in a folder of its own, so
+# they run side by side, as many at once as the build is given jobs; each prints all it
+# said once it has ended.
+#
 # The source tarball is the last commit of a git work tree of glyphrotator's own; anywhere
 # else there is no commit to pack, and configuring stops before anything is built. The
 # packages are built from the work tree, so it must not differ from that commit.
@@ -39,19 +43,24 @@ set(packages ${PROJECT_SOURCE_DIR}/build/release/${PROJECT_NAME}_${PROJECT_VERSI
 	${PROJECT_SOURCE_DIR}/build/rpm-x86_64/${release}-1.x86_64.rpm
 	${PROJECT_SOURCE_DIR}/build/rpm-aarch64/${release}-1.aarch64.rpm)
 set(source_tarball ${artifacts}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
-# git archive gives the members of a tarball the modes 0664 and 0775 unless told otherwise.
-add_custom_target(dist ALL
+
+add_custom_target(dist_committed
 	COMMAND ${CMAKE_COMMAND} "-DGIT=${git}" -D SOURCES=${PROJECT_SOURCE_DIR}
 		-P ${CMAKE_CURRENT_LIST_DIR}/dist_committed.cmake
-	COMMAND ${CMAKE_COMMAND} --workflow --preset deb --fresh
-	COMMAND ${CMAKE_COMMAND} --workflow --preset windows --fresh
-	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-x86_64 --fresh
-	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-aarch64 --fresh
-	COMMAND ${CMAKE_COMMAND} --workflow --preset linux-armhf --fresh
-	COMMAND ${CMAKE_COMMAND} --workflow --preset deb-arm64 --fresh
-	COMMAND ${CMAKE_COMMAND} --workflow --preset deb-armhf --fresh
-	COMMAND ${CMAKE_COMMAND} --workflow --preset rpm-x86_64 --fresh
-	COMMAND ${CMAKE_COMMAND} --workflow --preset rpm-aarch64 --fresh
+	VERBATIM)
+set(workflows deb windows linux-x86_64 linux-aarch64 linux-armhf deb-arm64 deb-armhf
+	rpm-x86_64 rpm-aarch64)
+set(built "")
+foreach(workflow IN LISTS workflows)
+	add_custom_target(dist_${workflow}
+		COMMAND ${CMAKE_COMMAND} --workflow --preset ${workflow} --fresh
+		WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)
+	add_dependencies(dist_${workflow} dist_committed)
+	list(APPEND built dist_${workflow})
+endforeach()
+
+# git archive gives the members of a tarball the modes 0664 and 0775 unless told otherwise.
+add_custom_target(dist ALL
 	COMMAND ${CMAKE_COMMAND} -E rm -rf ${artifacts}
 	COMMAND ${CMAKE_COMMAND} -E make_directory ${artifacts}
 	COMMAND ${git} -c tar.umask=0022 archive --format=tar.gz
@@ -62,3 +71,4 @@ add_custom_target(dist ALL
 		-P ${CMAKE_CURRENT_LIST_DIR}/dist_sums.cmake
 	WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
 	USES_TERMINAL VERBATIM)
+add_dependencies(dist ${built})
