@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds the program as packagers do and requires that their flags win over the project's:
-# a level of fortification chosen for one build type is kept without a warning, flags that
-# turn hardening off in CXXFLAGS and LDFLAGS undo it, and GLYPHROTATOR_HARDENING=OFF adds
-# none of the project's hardening; without any of that, the program is hardened.
+# Debian's flags from dpkg-buildflags reach the compiler and the hardening stays, a level of
+# fortification chosen for one build type is kept without a warning, flags that turn
+# hardening off in CXXFLAGS and LDFLAGS undo it, and GLYPHROTATOR_HARDENING=OFF adds none of
+# the project's hardening; without any of that, the program is hardened. Where devscripts'
+# hardening-check is installed, it must say so too.
 # Usage: packager_flags.sh SOURCE_DIR
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
@@ -26,8 +28,28 @@ protected() {
 	nm -D "$work/$1/glyphrotator" | grep -q '__stack_chk_fail'
 }
 
-build hardened && binds_now hardened && protected hardened
+# What hardening-check says of the program of folder $1, kept in the log too; the
+# control-flow mark is left out, as Debian 12's start file Scrt1.o has none.
+hardening_report() {
+	hardening-check --nocfprotection "$work/$1/glyphrotator" 2>&1 | tee -a "$work/log"
+}
+says_hardened() {
+	command -v hardening-check >/dev/null || return 0
+	report=$(hardening_report "$1")
+	for feature in 'Position Independent Executable' 'Stack protected' \
+		'Fortify Source functions' 'Read-only relocations' 'Immediate binding'; do
+		printf '%s\n' "$report" | grep -q "$feature: yes" || return 1
+	done
+}
+
+build hardened && binds_now hardened && protected hardened && says_hardened hardened
 check $? "without flags of the packager's, the program is hardened"
+
+(eval "$(dpkg-buildflags --export=sh)" && build debian) &&
+	grep -q -- '-Werror=format-security' "$work/debian/compile_commands.json" &&
+	grep -q -- '-Wdate-time' "$work/debian/compile_commands.json" &&
+	binds_now debian && protected debian && says_hardened debian
+check $? "Debian's flags from dpkg-buildflags reach the compiler, and the program stays hardened"
 
 build fortify-3 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
 	-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG -D_FORTIFY_SOURCE=3" &&
@@ -37,7 +59,12 @@ build fortify-3 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
 check $? "a level of fortification set for the build type is kept, without a warning"
 
 CXXFLAGS='-O2 -fno-stack-protector -fcf-protection=none' LDFLAGS='-Wl,-z,lazy' \
-	build opted-out && ! binds_now opted-out && ! protected opted-out
+	build opted-out && ! binds_now opted-out && ! protected opted-out &&
+	if command -v hardening-check >/dev/null; then
+		report=$(hardening_report opted-out)
+		printf '%s\n' "$report" | grep -q 'Stack protected: no' &&
+			printf '%s\n' "$report" | grep -q 'Immediate binding: no'
+	fi
 check $? "-fno-stack-protector and -Wl,-z,lazy of the packager's undo the project's choice"
 
 build packagers -DGLYPHROTATOR_HARDENING=OFF &&
