@@ -27,7 +27,7 @@ without() {
 }
 
 without "strace groff man" "cmake -S '$source' -B '$work/native' -G Ninja &&
-	cmake --build '$work/native' && ctest --test-dir '$work/native'" >"$work/log" 2>&1 &&
+	cmake --build '$work/native' && ctest --test-dir '$work/native' -j 8" >"$work/log" 2>&1 &&
 	grep -q 'write_calls (strace is not installed) (Skipped)' "$work/log" &&
 	grep -q 'manual_page (groff or man is not installed) (Skipped)' "$work/log"
 check $? "without strace, groff and man the tests that need them are skipped, with the reason"
@@ -66,7 +66,7 @@ without rpmbuild "cd '$source' && cmake --preset rpm-x86_64 -B '$work/rpm'" >"$w
 check $? "the RPM build stops without rpmbuild and names the package"
 
 without qemu-aarch64-static "cd '$source' && cmake --preset linux-aarch64 -B '$work/arm' &&
-	cmake --build '$work/arm' && ctest --test-dir '$work/arm'" >"$work/log" 2>&1 &&
+	cmake --build '$work/arm' && ctest --test-dir '$work/arm' -j 8" >"$work/log" 2>&1 &&
 	grep -q "the program's tests (qemu-aarch64-static is not installed) (Skipped)" "$work/log"
 check $? "without QEMU the 64-bit ARM program's tests are skipped, with the reason"
 
