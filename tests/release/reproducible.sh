@@ -1,47 +1,56 @@
 #!/bin/sh
-# Builds every release twice and requires the same bytes of each. The first build is the
-# dist workflow in a clone, as root, under the umask 022, in UTC and the locale C.UTF-8, with
-# a job for each core. The second is made from the source tarball that the first packed,
-# unpacked without git in a deeper folder, as the user nobody, under the umask 077, in the
-# time zone UTC+14 and a French locale, one job at a time and, where faketime is installed,
-# 400 days later. Last, root builds the Debian package in a clone that belongs to nobody,
-# whose git asks who owns it.
-# Usage: reproducible.sh SOURCE_DIR (as root)
+# Builds every release again and requires the same bytes as the dist workflow gave. The
+# first build is the dist workflow that has already run in SOURCE_DIR, with its tests; this
+# check only compares bytes, so it runs no test again. The second build is made from the
+# source tarball that the first packed, unpacked without git in a deeper folder, as the user
+# nobody, under the umask 077, in the time zone UTC+14 and a French locale, each release one
+# job at a time (the releases side by side, since they share nothing) and, where faketime is
+# installed, 400 days later. Last, root builds the Debian package in a clone that belongs to
+# nobody, whose git asks who owns it.
+# Usage: reproducible.sh SOURCE_DIR (as root, after cmake --workflow --preset dist there)
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
 set -eu
 source=$(cd "$1" && pwd)
+artifacts=$source/build/dist/artifacts
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 
-git clone -q "$source" "$work/first"
-(cd "$work/first" && umask 022 && export TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 &&
-	CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) cmake --workflow --preset dist)
-artifacts=$work/first/build/dist/artifacts
-
-mkdir -p "$work/second/in/a/deeper/folder" "$work/home"
+mkdir -p "$work/second/in/a/deeper/folder" "$work/home" "$work/logs"
 sources=$(ls "$artifacts" | grep -E '^glyphrotator-[0-9.]+\.tar\.gz$')
 tar -xzf "$artifacts/$sources" -C "$work/second/in/a/deeper/folder"
 tree=$(echo "$work"/second/in/a/deeper/folder/glyphrotator-*)
-chown -R nobody "$work/second" "$work/home"
+chown -R nobody "$work/second" "$work/home" "$work/logs"
 later=
 if command -v faketime >/dev/null; then
 	later="faketime -f +400d"
 fi
+builds=
 for presets in "release deb" "windows windows" "linux-x86_64 linux-x86_64" \
 	"linux-aarch64 linux-aarch64" "linux-armhf linux-armhf" "deb-arm64 deb-arm64" \
 	"deb-armhf deb-armhf" "rpm-x86_64 rpm-x86_64" "rpm-aarch64 rpm-aarch64"; do
 	set -- $presets
 	su nobody -s /bin/sh -c "cd '$tree' && umask 077 && export HOME='$work/home' \
 		TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=1 &&
-		$later cmake --preset $1 && $later cmake --build --preset $2"
+		$later cmake --preset $1 -DBUILD_TESTING=OFF && $later cmake --build --preset $2" \
+		>"$work/logs/$1" 2>&1 &
+	builds="$builds $!:$1"
 done
-
 git clone -q "$source" "$work/theirs"
 chown -R nobody "$work/theirs"
-(cd "$work/theirs" && cmake --workflow --preset deb)
+(cd "$work/theirs" && cmake --workflow --preset deb) >"$work/logs/theirs" 2>&1 &
+builds="$builds $!:theirs"
+broken=
+for build in $builds; do
+	wait "${build%%:*}" || broken="$broken ${build#*:}"
+done
+for name in $broken; do
+	echo "the build $name failed:"
+	cat "$work/logs/$name"
+done
+[ -z "$broken" ]
 
 echo "the artifacts of the first build:"
 cat "$artifacts/SHA256SUMS"
