@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
-"""Checks what README.md says of glyphrotator | head -c 5 on Linux: the run ends by SIGPIPE,
-status 141 in the shell, where the program writes after head has gone, as when it waits for
-an answer that comes later; with the answers piped in at once the whole output fits in the
-pipe, the program has ended before head reads, and the status is 0.
+"""Checks what the manual page says of glyphrotator | head -c 5 on Linux: the run ends by
+SIGPIPE, status 141 in the shell, where the program writes after head has gone, as when it
+waits for an answer that comes later; with the answers piped in at once the whole output fits
+in the pipe, the program has ended before head reads, and the status is 0.
 
 Usage: pipe_status.py [--emulator CMD] PROGRAM
 """
