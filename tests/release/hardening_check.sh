@@ -1,8 +1,8 @@
 #!/bin/sh
-# Checks what README.md says of hardening-check: that it reports "Control flow integrity: no"
-# for the Debian package's program because the start file Scrt1.o has no CET mark, and that
-# it cannot judge the stack protector of the stripped static x86_64 program, which the tests
-# find in the program as it was linked instead.
+# Checks what docs/releasing.md says of hardening-check: that it reports "Control flow
+# integrity: no" for the Debian package's program because the start file Scrt1.o has no CET
+# mark, and that it cannot judge the stack protector of the stripped static x86_64 program,
+# which the tests find in the program as it was linked instead.
 # Usage: hardening_check.sh SOURCE_DIR DEB LINUX_X86_64_TARBALL (with devscripts'
 # hardening-check)
 #
