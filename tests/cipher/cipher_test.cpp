@@ -31,9 +31,24 @@ struct shift {
 	const char *encrypted;
 };
 
+// GoogleTest names each shift's test after what this writes, and CTest takes that name as it
+// stands, where bytes beyond printable ASCII would not read as text: those are written as
+// \xHH escapes, and a backslash or quote is escaped so that the text inside the quotes is
+// told apart from its end.
 void PrintTo(const shift &s, std::ostream *os)
 {
-	*os << '"' << s.text << "\" with key " << s.key;
+	static const char hex[] = "0123456789abcdef";
+	*os << '"';
+	for (const char *p = s.text; *p != '\0'; p++) {
+		const auto byte = static_cast<unsigned char>(*p);
+		if (byte == '\\' || byte == '"')
+			*os << '\\' << *p;
+		else if (byte >= 0x20 && byte < 0x7f)
+			*os << *p;
+		else
+			*os << "\\x" << hex[byte >> 4] << hex[byte & 0xf];
+	}
+	*os << "\" with key " << s.key;
 }
 
 class known_shift : public testing::TestWithParam<shift> {};
