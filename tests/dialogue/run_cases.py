@@ -16,6 +16,8 @@ for this system, or that needs strace where there is none, is skipped: where it 
 case run, the exit status is 77.
 """
 import contextlib
+import ctypes
+import errno
 import fcntl
 import os
 import re
@@ -32,6 +34,10 @@ from case_table import FSTATS, TableError, read_table  # noqa: E402
 
 PAGE = 4096
 SKIPPED = 77
+SPLICE_F_NONBLOCK = 2
+LIBC = ctypes.CDLL(None, use_errno=True)
+LIBC.tee.argtypes = (ctypes.c_int, ctypes.c_int, ctypes.c_size_t, ctypes.c_uint)
+LIBC.tee.restype = ctypes.c_ssize_t
 
 
 @contextlib.contextmanager
@@ -52,12 +58,30 @@ def contents(f):
     return f.read()
 
 
-def close_when_full(reader, size, stop):
-    """Closes the reader once the pipe holds size bytes, or when told to stop."""
+def pipe_holds(reader):
+    """All that a pipe holds, copied with tee, which leaves it in the pipe: a read would make
+    room for the write that the program waits in, which could then go in before the reader
+    has gone."""
+    copy, into = os.pipe()
+    try:
+        # An empty pipe gives EAGAIN, as the call does not wait.
+        if (LIBC.tee(reader, into, 1 << 20, SPLICE_F_NONBLOCK) < 0
+                and ctypes.get_errno() != errno.EAGAIN):
+            raise OSError(ctypes.get_errno(), os.strerror(ctypes.get_errno()))
+    finally:
+        os.close(into)
+    with open(copy, 'rb') as copied:
+        return copied.read()
+
+
+def close_when_full(reader, size, stop, held):
+    """Closes the reader once the pipe holds size bytes, or when told to stop, and keeps in
+    held all that the pipe held as it closed."""
     while not stop.wait(0.001):
-        held = struct.unpack('i', fcntl.ioctl(reader, termios.FIONREAD, b'\0' * 4))[0]
-        if held >= size:
+        holds = struct.unpack('i', fcntl.ioctl(reader, termios.FIONREAD, b'\0' * 4))[0]
+        if holds >= size:
             break
+    held.append(pipe_holds(reader))
     os.close(reader)
 
 
@@ -65,16 +89,23 @@ def close_when_full(reader, size, stop):
 def closing_reader(takes):
     """A pipe whose reader takes takes bytes and then closes it. The pipe is made one page
     large and filled but for those bytes, so that the program waits in its next write until
-    the reader has gone."""
+    the reader has gone. What the program wrote is what the pipe held after the filling."""
     reader, writer = os.pipe()
     size = fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, PAGE)
-    os.write(writer, b'.' * (size - takes))
+    filling = size - takes
+    os.write(writer, b'.' * filling)
     stop = threading.Event()
-    closer = threading.Thread(target=close_when_full, args=(reader, size, stop))
+    held = []
+    closer = threading.Thread(target=close_when_full, args=(reader, size, stop, held))
     closer.start()
+
+    def written():
+        stop.set()
+        closer.join()
+        return held[0][filling:]
     try:
         with open(writer, 'wb') as w:
-            yield w, lambda: b''
+            yield w, written
     finally:
         stop.set()
         closer.join()
@@ -83,7 +114,8 @@ def closing_reader(takes):
 @contextlib.contextmanager
 def output(where):
     """Standard output and what was written to it: a file of the driver's own, a named
-    file, a pipe that nobody reads, or one whose reader goes away."""
+    device, a pipe that nobody reads, or one whose reader goes away. Nothing reaches a pipe
+    that nobody reads, nor a device such as /dev/full, so nothing was written there."""
     closes = re.fullmatch(r'closes after (\d+)', where or '')
     if where == 'closed':
         reader, writer = os.pipe()
@@ -147,8 +179,6 @@ def run(case, command, stdin, bytewise, line_end, environment, strace):
         left = rest() if rest else None
         got_out = written()
         got_err = contents(err)
-    if case['stdout']:
-        expected_out = b''
     problems = []
     for what, want, have in (('standard output', expected_out, got_out),
                              ('standard error', expected_err, got_err),

@@ -20,10 +20,13 @@ them. 'case "title"' starts a case, followed by the lines
                      ended its last answer, so by default this is the rest without its first
                      byte; the line is needed where that does not hold, as when the program
                      read nothing at all
-    stdout PATH      optional: standard output goes to PATH (such as /dev/full), not a
-                     file of the driver's; 'stdout closed' makes it a pipe that nobody
-                     reads, and 'stdout closes after N' one whose reader takes N bytes and
-                     then closes it, while the program waits to write more
+    stdout PATH      optional: standard output goes to PATH, a device that keeps nothing
+                     of what it is given (such as /dev/full), not a file of the driver's;
+                     'stdout closed' makes it a pipe that nobody reads, and 'stdout closes
+                     after N' one whose reader takes N bytes and then closes it, while the
+                     program waits to write more. out is compared with what was written all
+                     the same: the bytes that the reader took before it closed, and nothing
+                     for a device or a pipe that nobody reads
     stdin PATH       optional: standard input comes from PATH, and in, rest and byte-rest
                      are left out; 'stdin closed' runs the program without one
     offset N         optional: the input is a file whose first N bytes are a hole, opened
