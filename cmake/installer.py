@@ -12,8 +12,10 @@ Every file below FOLDER is installed in the same place below the installer's fol
 Program Files, so that the MSI and the ZIP cannot hold different files. The cabinet's files,
 and the summary information's times of creation and of the last save, take the time EPOCH
 (seconds since 1970, as SOURCE_DATE_EPOCH has it). The product code is derived from the
-upgrade code and the version; the package code, which names one MSI among all, from the
-bytes of the package itself. The -D definitions go on to wixl, for the template.
+upgrade code and all that the package is built from: the files, their names, the template,
+the definitions, the version and the time. The package code, which names one MSI among all,
+is derived from the bytes of the package itself. The -D definitions go on to wixl, for the
+template.
 """
 import argparse
 import hashlib
@@ -41,11 +43,40 @@ ENVIRONMENT = ('Environment\tName\tValue\tComponent_\r\n'
                'Environment\tEnvironment\r\n'
                'PATH\t=-*PATH\t[INSTALLDIR];[~]\tPath\r\n')
 
+# The Upgrade table's msidbUpgradeAttributes that a major upgrade's row has.
+UPGRADE_MIGRATE_FEATURES, UPGRADE_VERSION_MAX_INCLUSIVE = 0x1, 0x200
+
 SUMMARY = '\x05SummaryInformation'
 REVISION_NUMBER, CREATED, LAST_SAVED = 9, 12, 13
 VT_LPSTR, VT_FILETIME = 30, 64
 # FILETIME counts tenths of microseconds from 1601, 11644473600 seconds before 1970.
 FILETIME_1970 = 11644473600
+
+
+def product_code_of(upgrade_code, folder, args):
+    """The product code of a package built from the files below folder with args: two
+    packages that differ in anything have different ones, so that the second, even of the
+    same version, is an upgrade that replaces the first; and every build of one package has
+    the same, so that installing it again leaves one installation."""
+    digest = hashlib.sha256()
+
+    def add(part):
+        part = part if isinstance(part, bytes) else str(part).encode('utf-8')
+        digest.update(struct.pack('<Q', len(part)) + part)
+
+    with open(args.template, 'rb') as f:
+        template = f.read()
+    for part in ('version', args.version, 'time', args.epoch, 'template', template,
+                 'definitions', len(args.define), *args.define):
+        add(part)
+    for where, folders, names in os.walk(folder):
+        folders.sort()
+        for name in sorted(names):
+            path = os.path.join(where, name)
+            add(os.path.relpath(path, folder).replace(os.sep, '/'))
+            with open(path, 'rb') as f:
+                add(f.read())
+    return uuid.uuid5(upgrade_code, f'ProductCode {digest.hexdigest()}')
 
 
 def identifier(relative, taken):
@@ -192,6 +223,27 @@ def stamp(cfb, epoch, package_code):
     put(REVISION_NUMBER, VT_LPSTR, struct.pack('<I', len(code)) + code)
 
 
+def literal(value):
+    """value as a string of the SQL of Windows Installer's tables, which has no way to write
+    a quote inside one."""
+    if "'" in value:
+        raise ValueError(f'{value} holds a quote, which no query of the tables can write')
+    return f"'{value}'"
+
+
+def upgrade_same_version(upgrade_code, version):
+    """The queries that make the major upgrade take an installed package of the same version
+    as well as the lower ones: its row of the Upgrade table, as WiX writes it for
+    AllowSameVersionUpgrades, with the version as the highest that it takes. The Attributes
+    are part of the table's key, which no UPDATE may change, so the row is written anew."""
+    code = literal('{' + str(upgrade_code).upper() + '}')
+    return ["DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'",
+            'INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, '
+            f'`ActionProperty`) VALUES ({code}, {literal(version)}, '
+            f"{UPGRADE_MIGRATE_FEATURES | UPGRADE_VERSION_MAX_INCLUSIVE}, "
+            "'WIX_UPGRADE_DETECTED')"]
+
+
 def run(command, folder):
     done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
                           text=True)
@@ -206,8 +258,17 @@ def build(args):
     if product is None or not product.get('UpgradeCode'):
         raise ValueError(f'{args.template} has no Product with an UpgradeCode')
     upgrade_code = uuid.UUID(product.get('UpgradeCode'))
-    product_code = uuid.uuid5(upgrade_code, f'ProductCode {args.version}')
+    product_code = product_code_of(upgrade_code, args.folder, args)
+    # wixl 0.101 knows no AllowSameVersionUpgrades, and its major upgrade takes the versions
+    # below this one alone: the attribute is taken off wixl's copy of the template, and the
+    # Upgrade table is made to take this version too, as WiX makes it.
+    major_upgrade = product.find(f'{WIX}MajorUpgrade')
+    same_version = major_upgrade is not None and \
+        major_upgrade.attrib.pop('AllowSameVersionUpgrades', 'no') == 'yes'
     with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, 'glyphrotator.wxs')
+        ElementTree.register_namespace('', WIX[1:-1])
+        ElementTree.ElementTree(template).write(source, encoding='utf-8', xml_declaration=True)
         shipped = os.path.join(work, 'files')
         shutil.copytree(args.folder, shipped)
         for where, _, names in os.walk(shipped):
@@ -219,12 +280,18 @@ def build(args):
         msi = os.path.join(work, 'glyphrotator.msi')
         definitions = [f'Version={args.version}',
                        'ProductCode={' + str(product_code).upper() + '}', *args.define]
-        run([args.wixl, '-o', msi, *(f'--define={d}' for d in definitions),
-             os.path.abspath(args.template), listing], work)
+        run([args.wixl, '-o', msi, *(f'--define={d}' for d in definitions), source, listing],
+            work)
         table = os.path.join(work, 'Environment.idt')
         with open(table, 'w', encoding='ascii', newline='') as f:
             f.write(ENVIRONMENT)
         run([args.msibuild, msi, '-i', table], work)
+        queries = []
+        if same_version:
+            queries += upgrade_same_version(upgrade_code, args.version)
+        if queries:
+            run([args.msibuild, msi, *(part for query in queries for part in ('-q', query))],
+                work)
         with open(msi, 'rb') as f:
             cfb = bytearray(f.read())
     stamp(cfb, args.epoch, uuid.UUID(int=0))

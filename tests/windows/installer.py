@@ -4,8 +4,9 @@
 """Takes the Windows installer through its life under Wine, in a Wine prefix of its own that
 stands for a new machine: its tables, the files that it holds, an install over a lower
 version built from the same files, glyphrotator run by its name alone in a new Command
-Prompt, the same version again, a lower one refused, and the uninstall, which must leave
-no file and no PATH entry.
+Prompt, the same package again, a package of the same version with a changed README.txt
+over it and the build's own over that, a lower version refused, and the uninstall, which
+must leave no file and no PATH entry.
 
 Usage: installer.py --wine WINE --wineserver WINESERVER --wineboot WINEBOOT
                     --msiinfo MSIINFO --msidump MSIDUMP --msiextract MSIEXTRACT
@@ -14,7 +15,7 @@ Usage: installer.py --wine WINE --wineserver WINESERVER --wineboot WINEBOOT
 MSI is the installer that the build made, ZIP the ZIP, and FOLDER holds the files of the
 ZIP as it is unpacked. BUILDER is the command that builds an installer (cmake/installer.py
 and its options, without the time, the output, the folder and the version), with which the
-lower version is built.
+lower version and the changed package are built.
 """
 import argparse
 import calendar
@@ -176,8 +177,10 @@ def check_tables(args, msi, version):
         problems.append(f'the properties are {properties}, not {expected}')
     upgrade = codes['UpgradeCode']
     rows = sorted(dumped.get('Upgrade', []))
-    # Versions below this one are found and removed; above it, found and refused.
-    wanted = sorted([[upgrade, '', version, '', '1', '', 'WIX_UPGRADE_DETECTED'],
+    # Versions below this one, and this one itself, are found and removed (the attributes
+    # msidbUpgradeAttributesMigrateFeatures and VersionMaxInclusive); above it, found and
+    # refused.
+    wanted = sorted([[upgrade, '', version, '', str(0x1 | 0x200), '', 'WIX_UPGRADE_DETECTED'],
                      [upgrade, version, '', '', '2', '', 'WIX_DOWNGRADE_DETECTED']])
     if rows != wanted:
         problems.append(f'the Upgrade table is {rows}, not {wanted}')
@@ -239,7 +242,20 @@ def main():
     older = lower(args.version)
     scratch = tempfile.TemporaryDirectory()
     older_msi = os.path.join(scratch.name, f'glyphrotator-{older}-win32.msi')
+    # A package of the same version, whose README.txt has one more line.
+    changed = os.path.join(scratch.name, 'changed', os.path.basename(args.folder))
+    changed_msi = os.path.join(scratch.name, f'changed-{os.path.basename(args.msi)}')
+    changed_files = dict(shipped, **{'README.txt': shipped['README.txt'] +
+                                     b'A line that the build does not have.\r\n'})
     found = {}
+
+    def build(output, folder=args.folder, version=args.version, epoch=None):
+        """Builds an installer as the build does, and returns the codes of its tables."""
+        epoch = zip_time(args.zip) if epoch is None else epoch
+        subprocess.run([*args.builder, str(epoch), output, folder, '--version', version],
+                       stdin=subprocess.DEVNULL, capture_output=True, check=True,
+                       timeout=WAIT)
+        return check_tables(args, output, version)
 
     def step_tables():
         problems, found['codes'] = check_tables(args, args.msi, args.version)
@@ -273,14 +289,37 @@ def main():
         return problems
 
     def step_build_older():
-        subprocess.run([*args.builder, str(zip_time(args.zip)), older_msi, args.folder,
-                        '--version', older], stdin=subprocess.DEVNULL, capture_output=True,
-                       check=True, timeout=WAIT)
-        problems, found['older codes'] = check_tables(args, older_msi, older)
+        problems, found['older codes'] = build(older_msi, version=older)
         if found['older codes']['UpgradeCode'] != found['codes']['UpgradeCode']:
             problems.append('the two versions have different upgrade codes')
         if found['older codes']['ProductCode'] == found['codes']['ProductCode']:
             problems.append('the two versions have the same product code')
+        return problems
+
+    def step_build_changed():
+        shutil.copytree(args.folder, changed)
+        with open(os.path.join(changed, 'README.txt'), 'wb') as f:
+            f.write(changed_files['README.txt'])
+        problems, found['changed codes'] = build(changed_msi, changed)
+        again = []
+        for number in range(2):
+            more, codes = build(os.path.join(scratch.name, f'again-{number}.msi'))
+            problems += more
+            again.append(codes['ProductCode'])
+        later, codes = build(os.path.join(scratch.name, 'later.msi'),
+                             epoch=zip_time(args.zip) + 2)
+        problems += later
+        print(f"  product codes: {again[0]} of the files, {again[1]} of them again, "
+              f"{found['changed codes']['ProductCode']} with the changed README.txt, "
+              f"{codes['ProductCode']} of them two seconds later")
+        if again[0] != again[1]:
+            problems.append('two builds of the same files have different product codes')
+        if found['changed codes']['ProductCode'] in (again[0], found['codes']['ProductCode']):
+            problems.append('the changed package has the product code of the unchanged one')
+        if codes['ProductCode'] == again[0]:
+            problems.append('a build at another time has the same product code')
+        if found['changed codes']['UpgradeCode'] != found['codes']['UpgradeCode']:
+            problems.append('the changed package has another upgrade code')
         return problems
 
     def step_prefix():
@@ -289,8 +328,9 @@ def main():
         found['cached'] = wine.installer_cache()
         return [] if found['path'] else ['the new prefix has no system PATH']
 
-    def installed(version, code):
-        """What must hold while version is installed, under its product code."""
+    def installed(version, code, files=shipped):
+        """What must hold while version is installed, under its product code, with the files
+        of the ZIP or the changed ones."""
         problems = []
         entries = [key for key in wine.subkeys(UNINSTALL)
                    if wine.value(UNINSTALL + '\\' + key, 'DisplayName') == 'glyphrotator']
@@ -304,7 +344,7 @@ def main():
         path = wine.value(ENVIRONMENT, 'PATH')
         if path != FOLDER + ';' + found['path']:
             problems.append(f"the system PATH is {path!r}, not {FOLDER + ';' + found['path']!r}")
-        problems += same_tree(tree(wine.drive('Program Files', 'glyphrotator')), shipped,
+        problems += same_tree(tree(wine.drive('Program Files', 'glyphrotator')), files,
                               'C:\\Program Files\\glyphrotator')
         return problems
 
@@ -354,6 +394,14 @@ def main():
         return msiexec('msiexec', '/i', args.msi, '/qn') or \
             installed(args.version, found['codes']['ProductCode'])
 
+    def step_changed():
+        return msiexec('msiexec', '/i', changed_msi, '/qn') or \
+            installed(args.version, found['changed codes']['ProductCode'], changed_files)
+
+    def step_changed_back():
+        return msiexec('msiexec', '/i', args.msi, '/qn') or \
+            installed(args.version, found['codes']['ProductCode'])
+
     def step_downgrade():
         # Windows Installer's 1603, a fatal error, of which Wine's exit status keeps a byte.
         return msiexec('msiexec', '/i', older_msi, '/qn', status=1603 & 0xff) or \
@@ -388,6 +436,8 @@ def main():
         ('the summary information has the time of the ZIP and a package code', step_summary),
         (f'an installer of the lower version {older}, built from the same files',
          step_build_older),
+        (f'the product code of {args.version} is that of its files: the same in two builds, '
+         'another with a changed README.txt or at another time', step_build_changed),
         ('a new Wine prefix, with a system PATH', step_prefix),
         (f'msiexec /i of {older} puts its files and its folder on the PATH',
          step_install_older),
@@ -398,6 +448,10 @@ def main():
         *((f'a new Command Prompt runs glyphrotator by its name: {title}', step_case(title))
           for title in CASES),
         (f'msiexec /i of {args.version} once more leaves one of it', step_again),
+        (f'msiexec /i of {args.version} with a changed README.txt replaces the files, and '
+         'leaves one installation', step_changed),
+        (f"msiexec /i of the build's own {args.version} replaces the changed one again",
+         step_changed_back),
         (f'{older} refuses to install over {args.version}', step_downgrade),
         ('msiexec /x, as README.txt has it, leaves no file and no PATH entry',
          step_uninstall),
