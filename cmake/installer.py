@@ -46,6 +46,8 @@ ENVIRONMENT = ('Environment\tName\tValue\tComponent_\r\n'
 # The Upgrade table's msidbUpgradeAttributes that a major upgrade's row has.
 UPGRADE_MIGRATE_FEATURES, UPGRADE_VERSION_MAX_INCLUSIVE = 0x1, 0x200
 
+RT_VERSION = 16
+
 SUMMARY = '\x05SummaryInformation'
 REVISION_NUMBER, CREATED, LAST_SAVED = 9, 12, 13
 VT_LPSTR, VT_FILETIME = 30, 64
@@ -91,15 +93,18 @@ def identifier(relative, taken):
     return name
 
 
-def files(folder, relative, taken):
+def files(folder, relative, taken, parent, listed):
     """The WiX elements for what folder/relative holds, a Directory for each folder in it
-    and a component for each file, and the ids of those components."""
+    and a component for each file, and the ids of those components. Each folder and file is
+    added to listed as its table, its id, the id of its folder, its name and its path."""
     elements, components = [], []
     for name in sorted(os.listdir(os.path.join(folder, relative))):
         inner = os.path.join(relative, name)
         key = identifier(inner, taken)
-        if os.path.isdir(os.path.join(folder, inner)):
-            held, found = files(folder, inner, taken)
+        path = os.path.join(folder, inner)
+        listed.append(('Directory' if os.path.isdir(path) else 'File', key, parent, name, path))
+        if os.path.isdir(path):
+            held, found = files(folder, inner, taken, key, listed)
             elements += [f'<Directory Id={quoteattr(key)} Name={quoteattr(name)}>', *held,
                          '</Directory>']
             components += found
@@ -114,15 +119,112 @@ def files(folder, relative, taken):
     return elements, components
 
 
-def fragment(folder):
+def fragment(folder, listed):
     """The WiX fragment that installs every file below folder into the installer's folder,
-    with the component group Shipped of them all."""
-    elements, components = files(folder, '', set())
+    with the component group Shipped of them all; the folders and files go into listed, as
+    files() lists them."""
+    elements, components = files(folder, '', set(), 'INSTALLDIR', listed)
     return '\n'.join([
         f'<Wix xmlns="{WIX[1:-1]}">', '<Fragment>', '<DirectoryRef Id="INSTALLDIR">',
         *elements, '</DirectoryRef>', '<ComponentGroup Id="Shipped">',
         *(f'<ComponentRef Id={quoteattr(key)}/>' for key in components),
         '</ComponentGroup>', '</Fragment>', '</Wix>']) + '\n'
+
+
+def file_version(path):
+    """The version of a Windows program or library in the form a.b.c.d, and the languages of
+    its version resource, as Windows Installer reads them to decide whether to replace an
+    installed copy: the file version of the resource's fixed part, and the languages of its
+    Translation. None for a file with no version resource."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    try:
+        if data[:2] != b'MZ':
+            return None
+        pe = struct.unpack_from('<I', data, 0x3c)[0]
+        if data[pe:pe + 4] != b'PE\0\0':
+            return None
+        sections, optional_size = struct.unpack_from('<H12xH', data, pe + 6)
+        optional = pe + 24
+        # The data directories follow the optional header's fields, which are wider in a
+        # 64-bit program; the resources are the third of them.
+        fields = {0x10b: 96, 0x20b: 112}.get(struct.unpack_from('<H', data, optional)[0])
+        if fields is None:
+            return None
+        resources = struct.unpack_from('<I', data, optional + fields + 2 * 8)[0]
+        table = optional + optional_size
+
+        def at(rva):
+            for number in range(sections):
+                size, address, raw_size, raw = struct.unpack_from('<8xIIII', data,
+                                                                  table + 40 * number)
+                if address <= rva < address + max(size, raw_size):
+                    return raw + rva - address
+            raise ValueError(f'{path}: the address {rva:#x} lies in no section')
+
+        if not resources:
+            return None
+        base = offset = at(resources)
+        # The resource tree's levels: the type, RT_VERSION; the name; the language.
+        for wanted in (RT_VERSION, None, None):
+            named, numbered = struct.unpack_from('<12xHH', data, offset)
+            entries = [struct.unpack_from('<II', data, offset + 16 + 8 * number)
+                       for number in range(named + numbered)]
+            matching = [target for name, target in entries if wanted in (None, name)]
+            if not matching:
+                return None
+            offset = base + (matching[0] & 0x7fffffff)
+        rva, size = struct.unpack_from('<II', data, offset)
+        resource = data[at(rva):at(rva) + size]
+        (key, fixed, children, end), = version_nodes(resource, 0, len(resource))
+        signature, _, high, low = struct.unpack_from('<4I', fixed)
+        if key != 'VS_VERSION_INFO' or signature != 0xfeef04bd:
+            raise ValueError(f'{path}: the version resource is not a VS_VERSIONINFO')
+        languages = []
+        for name, _, block, block_end in version_nodes(resource, children, end):
+            for entry, value, _, _ in (version_nodes(resource, block, block_end)
+                                       if name == 'VarFileInfo' else ()):
+                if entry == 'Translation':
+                    languages += struct.unpack_from(f'<{len(value) // 4}I', value)
+        version = f'{high >> 16}.{high & 0xffff}.{low >> 16}.{low & 0xffff}'
+        return version, ','.join(str(language & 0xffff) for language in languages)
+    except struct.error as error:
+        raise ValueError(f'{path}: a Windows program that cannot be read: {error}')
+
+
+def version_nodes(data, offset, end):
+    """The nodes of a version resource from offset to end: each one's key, the bytes of its
+    value, where its children begin and where it ends."""
+    found = []
+    while offset < end:
+        length, value_length, text = struct.unpack_from('<HHH', data, offset)
+        key_end = offset + 6
+        while data[key_end:key_end + 2] != b'\0\0':
+            key_end += 2
+        value = (key_end + 2 + 3) & ~3
+        size = value_length * 2 if text else value_length
+        found.append((data[offset + 6:key_end].decode('utf-16-le'), data[value:value + size],
+                      (value + size + 3) & ~3, offset + length))
+        if not length:
+            raise ValueError('the version resource has a node of no length')
+        offset = (offset + length + 3) & ~3
+    return found
+
+
+def versions(listed):
+    """The queries that give each program and library in listed the version and the
+    languages of its version resource in the File table, which wixl leaves empty, and that
+    drop its hash from MsiFileHash: Windows Installer compares a file that has a version by
+    it, and one that has none by its hash."""
+    queries = []
+    for table, key, _, _, path in listed:
+        found = file_version(path) if table == 'File' else None
+        if found:
+            version, languages = found
+            queries += [f'UPDATE `File` SET `Version` = {literal(version)}, '
+                        f'`Language` = {literal(languages)} WHERE `File` = {literal(key)}',
+                        f'DELETE FROM `MsiFileHash` WHERE `File_` = {literal(key)}']
+    return queries
 
 
 def stream_offsets(cfb, name):
@@ -275,8 +377,9 @@ def build(args):
             for name in names:
                 os.utime(os.path.join(where, name), (args.epoch, args.epoch))
         listing = os.path.join(work, 'files.wxs')
+        listed = []
         with open(listing, 'w', encoding='utf-8') as f:
-            f.write(fragment(shipped))
+            f.write(fragment(shipped, listed))
         msi = os.path.join(work, 'glyphrotator.msi')
         definitions = [f'Version={args.version}',
                        'ProductCode={' + str(product_code).upper() + '}', *args.define]
@@ -286,7 +389,7 @@ def build(args):
         with open(table, 'w', encoding='ascii', newline='') as f:
             f.write(ENVIRONMENT)
         run([args.msibuild, msi, '-i', table], work)
-        queries = []
+        queries = versions(listed)
         if same_version:
             queries += upgrade_same_version(upgrade_code, args.version)
         if queries:

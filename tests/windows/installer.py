@@ -155,11 +155,12 @@ def summary(args, msi):
                 if ': ' in line)
 
 
-def check_tables(args, msi, version):
+def check_tables(args, msi, version, show=True):
     """The Property, Upgrade and Environment tables that the installer needs, printed for
-    the log; the product code of this version and the upgrade code of all."""
+    the log unless show is False; the product code of this version and the upgrade code of
+    all."""
     dumped = tables(args, msi)
-    for name in ('Property', 'Upgrade', 'Environment'):
+    for name in ('Property', 'Upgrade', 'Environment') if show else ():
         print(f'  {name}:')
         for row in dumped.get(name, []):
             print('    ' + '\t'.join(row))
@@ -193,6 +194,34 @@ def check_tables(args, msi, version):
     if [name for name in sorted(sequence, key=sequence.get) if name in order] != order:
         problems.append(f'the actions run in the order {sequence}, not {order}')
     return problems, codes
+
+
+def check_files(args, msi, shipped):
+    """The File table, printed for the log: each file of the ZIP under its name, the program
+    with the version and the language of its version resource, by which Windows Installer
+    decides whether to replace an installed copy, and every other file with a hash in
+    MsiFileHash in their place, as Windows Installer has it for files without a version."""
+    dumped = tables(args, msi)
+    print('  File:')
+    for row in dumped.get('File', []):
+        print('    ' + '\t'.join(row))
+    problems = []
+    rows = {row[2].split('|')[-1]: row for row in dumped.get('File', [])}
+    if sorted(rows) != sorted(shipped):
+        problems.append(f'the File table has {sorted(rows)}, and the ZIP {sorted(shipped)}')
+    # The version resource's FILEVERSION has a fourth part, 0, which tests/windows/
+    # shipped_files.py checks; 1033 is its language, US English.
+    versions = {name: (row[4], row[5]) for name, row in rows.items()}
+    wanted = {name: (f'{args.version}.0', '1033') if name.endswith('.exe') else ('', '')
+              for name in rows}
+    if versions != wanted:
+        problems.append(f'the versions and languages are {versions}, not {wanted}')
+    hashed = sorted(row[0] for row in dumped.get('MsiFileHash', []))
+    unversioned = sorted(row[0] for row in rows.values() if not row[4])
+    if hashed != unversioned:
+        problems.append(f'MsiFileHash has {hashed}, not the files without a version, '
+                        f'{unversioned}')
+    return problems
 
 
 # The summary's check and the build of the lower version both need the time, and the ZIP is
@@ -249,13 +278,14 @@ def main():
                                      b'A line that the build does not have.\r\n'})
     found = {}
 
-    def build(output, folder=args.folder, version=args.version, epoch=None):
-        """Builds an installer as the build does, and returns the codes of its tables."""
+    def build(output, folder=args.folder, version=args.version, epoch=None, show=True):
+        """Builds an installer as the build does, and returns the problems and the codes of
+        its tables."""
         epoch = zip_time(args.zip) if epoch is None else epoch
         subprocess.run([*args.builder, str(epoch), output, folder, '--version', version],
                        stdin=subprocess.DEVNULL, capture_output=True, check=True,
                        timeout=WAIT)
-        return check_tables(args, output, version)
+        return check_tables(args, output, version, show)
 
     def step_tables():
         problems, found['codes'] = check_tables(args, args.msi, args.version)
@@ -267,6 +297,9 @@ def main():
                        capture_output=True, check=True, timeout=WAIT)
         return same_tree(tree(os.path.join(extracted, 'Program Files', 'glyphrotator')),
                          shipped, 'the installer')
+
+    def step_file_table():
+        return check_files(args, args.msi, shipped)
 
     def step_summary():
         information = summary(args, args.msi)
@@ -303,11 +336,12 @@ def main():
         problems, found['changed codes'] = build(changed_msi, changed)
         again = []
         for number in range(2):
-            more, codes = build(os.path.join(scratch.name, f'again-{number}.msi'))
+            more, codes = build(os.path.join(scratch.name, f'again-{number}.msi'),
+                                show=False)
             problems += more
             again.append(codes['ProductCode'])
         later, codes = build(os.path.join(scratch.name, 'later.msi'),
-                             epoch=zip_time(args.zip) + 2)
+                             epoch=zip_time(args.zip) + 2, show=False)
         problems += later
         print(f"  product codes: {again[0]} of the files, {again[1]} of them again, "
               f"{found['changed codes']['ProductCode']} with the changed README.txt, "
@@ -433,6 +467,8 @@ def main():
         ('the Property, Upgrade and Environment tables, and the order of the actions',
          step_tables),
         ('the installer holds the files of the ZIP, byte for byte', step_files),
+        ('the File table gives glyphrotator.exe the version of its version resource',
+         step_file_table),
         ('the summary information has the time of the ZIP and a package code', step_summary),
         (f'an installer of the lower version {older}, built from the same files',
          step_build_older),
