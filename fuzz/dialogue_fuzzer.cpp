@@ -142,8 +142,8 @@ bool through_pipe(const std::string &input, run *r)
 
 // A reading of the input made apart from the program's own, with the C library's strtoll,
 // whose base 0 takes the same signed decimal, 0 octal and 0x hexadecimal syntax. Where 0x
-// has no hexadecimal digit after it, strtoll takes the 0 alone; the program, like scanf,
-// has read the x as well.
+// has no hexadecimal digit after it, strtoll takes the 0 alone; for the program that 0x is
+// read and is no number.
 bool is_blank(char c)
 {
 	return c == ' ' || (c >= '\t' && c <= '\r');
@@ -162,8 +162,10 @@ number read_number(const std::string &input, std::size_t *at, std::int32_t *valu
 		return number::none;
 	const char *digits = start + std::strspn(start, " \t\n\v\f\r");
 	digits += *digits == '+' || *digits == '-';
-	if (end == digits + 1 && *digits == '0' && (*end == 'x' || *end == 'X'))
-		++end;
+	if (end == digits + 1 && *digits == '0' && (*end == 'x' || *end == 'X')) {
+		*at += static_cast<std::size_t>(end + 1 - start);
+		return number::none;
+	}
 	*at += static_cast<std::size_t>(end - start);
 	if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX)
 		return number::beyond;

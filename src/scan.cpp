@@ -90,6 +90,8 @@ outcome read_integer(input &in, std::int32_t *value)
 	if (c == '-' || c == '+')
 		c = next_byte(in);
 
+	// A 0 is a number by itself, but 0x is only the start of one: without a hexadecimal
+	// digit after it, it is read and is no number, as ISO C's scanf has it.
 	unsigned base = 10;
 	bool digits = false;
 	if (c == '0') {
@@ -97,6 +99,7 @@ outcome read_integer(input &in, std::int32_t *value)
 		base = 8;
 		c = next_byte(in);
 		if (c == 'x' || c == 'X') {
+			digits = false;
 			base = 16;
 			c = next_byte(in);
 		}

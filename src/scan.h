@@ -13,9 +13,9 @@
 enum class outcome { read, missing, malformed, too_large };
 
 // Reads an optionally signed integer after any white space: 0x or 0X and hexadecimal digits,
-// 0 and octal digits, or decimal digits; 0x with no hexadecimal digit after it is 0, and
-// its x is read too, as scanf reads it. The first byte that cannot continue the number stays
-// in the input. A number outside the signed 32-bit range is read to its end and is too
+// 0 and octal digits, or decimal digits. 0x with no hexadecimal digit after it is read and is
+// malformed: it began a number that never came. The first byte that cannot continue the
+// number stays in the input. A number outside the signed 32-bit range is read to its end and is too
 // large, never wrapped around into some other value.
 outcome read_integer(input &in, std::int32_t *value);
 
