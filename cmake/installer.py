@@ -48,6 +48,14 @@ UPGRADE_MIGRATE_FEATURES, UPGRADE_VERSION_MAX_INCLUSIVE = 0x1, 0x200
 
 RT_VERSION = 16
 
+# A name of the 8.3 form, which the FileName of the File table and the DefaultDir of the
+# Directory table must give, before a | and the long name where the long name is no such
+# name (the validation rule ICE03): at most eight characters, a dot and at most three
+# more, none that a short name cannot hold. Where Windows makes a short name of a long one,
+# it keeps these characters, drops blanks and dots, and writes _ for any other.
+SHORT_NAME = re.compile(r'[^\\?|><:/*"+,;=\[\]. ]{1,8}(\.[^\\?|><:/*"+,;=\[\]. ]{1,3})?')
+SHORT_CHARACTERS = r"A-Z0-9!#$%&()@^_`{}~-"
+
 SUMMARY = '\x05SummaryInformation'
 REVISION_NUMBER, CREATED, LAST_SAVED = 9, 12, 13
 VT_LPSTR, VT_FILETIME = 30, 64
@@ -227,6 +235,72 @@ def versions(listed):
     return queries
 
 
+def template_folders(product):
+    """The named folders of the template below its root, as files() lists them; the root,
+    TARGETDIR, is named SourceDir, which is no folder's name."""
+    found = []
+
+    def walk(element, parent):
+        for child in element.findall(f'{WIX}Directory'):
+            if parent is not None and child.get('Name'):
+                found.append(('Directory', child.get('Id'), parent, child.get('Name'), None))
+            walk(child, child.get('Id'))
+
+    walk(product, None)
+    return found
+
+
+def short_names(names):
+    """An 8.3 name for each of names, the long names of the folders and files in one folder,
+    made as Windows makes them: a name that is one already is its own; another takes the
+    first six characters of its stem, in capitals, ~ and the lowest number that gives a name
+    that none of the others has, and the first three characters of its extension."""
+    taken = {name.upper() for name in names if SHORT_NAME.fullmatch(name)}
+    found = {}
+
+    def clean(part):
+        return re.sub(f'[^{SHORT_CHARACTERS}]', '_', re.sub(r'[. ]', '', part.upper()))
+
+    for name in sorted(names):
+        if SHORT_NAME.fullmatch(name):
+            found[name] = name
+            continue
+        stem, dot, extension = name.rpartition('.')
+        if not clean(stem):
+            stem, extension = name, ''
+        stem, extension = clean(stem) or '_', clean(extension)[:3]
+        number = 1
+        while True:
+            tail = f'~{number}'
+            short = stem[:8 - len(tail)] + tail + (f'.{extension}' if extension else '')
+            if short not in taken:
+                break
+            number += 1
+        taken.add(short)
+        found[name] = short
+    return found
+
+
+def long_names(listed):
+    """The queries that give every folder and file in listed whose name is no 8.3 name an
+    8.3 name beside it, short|long, in the File and Directory tables, where wixl writes the
+    long name alone."""
+    in_folder = {}
+    for table, key, parent, name, _ in listed:
+        in_folder.setdefault(parent, []).append((table, key, name))
+    queries = []
+    for entries in in_folder.values():
+        shorts = short_names([name for _, _, name in entries])
+        for table, key, name in entries:
+            if shorts[name] != name:
+                column, where = ('FileName', 'File') if table == 'File' else \
+                    ('DefaultDir', 'Directory')
+                queries.append(f'UPDATE `{table}` SET `{column}` = '
+                               f'{literal(shorts[name] + "|" + name)} '
+                               f'WHERE `{where}` = {literal(key)}')
+    return queries
+
+
 def stream_offsets(cfb, name):
     """Where each byte of the stream called name lies in the compound file cfb, in order:
     its sectors, or its small sectors in the root's mini stream, lie wherever the file's
@@ -389,7 +463,7 @@ def build(args):
         with open(table, 'w', encoding='ascii', newline='') as f:
             f.write(ENVIRONMENT)
         run([args.msibuild, msi, '-i', table], work)
-        queries = versions(listed)
+        queries = versions(listed) + long_names(template_folders(product) + listed)
         if same_version:
             queries += upgrade_same_version(upgrade_code, args.version)
         if queries:

@@ -37,6 +37,10 @@ ENVIRONMENT = r'HKLM\System\CurrentControlSet\Control\Session Manager\Environmen
 UNINSTALL = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # The installer's folder in a 32-bit prefix, as Windows Installer names a folder, with a \.
 FOLDER = 'C:\\Program Files\\glyphrotator\\'
+# A name of the 8.3 form, as the validation rule ICE03 takes one for a FileName or a
+# DefaultDir: at most eight characters, a dot and three more, none that a short name cannot
+# hold.
+SHORT_NAME = re.compile(r'[^\\?|><:/*"+,;=\[\]. ]{1,8}(\.[^\\?|><:/*"+,;=\[\]. ]{1,3})?')
 GUID = re.compile(r'\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}')
 # A few cases of the dialogue's table, run by a Command Prompt that finds glyphrotator on
 # the PATH that the installer set.
@@ -224,6 +228,39 @@ def check_files(args, msi, shipped):
     return problems
 
 
+def check_names(args, msi):
+    """Every FileName of the File table and every DefaultDir of the Directory table that is
+    no 8.3 name has an 8.3 name before it and a | (short|long), which Windows Installer uses
+    where a volume has no long names; the short names in one folder differ. The Directory
+    table is printed for the log."""
+    dumped = tables(args, msi)
+    print('  Directory:')
+    for row in dumped.get('Directory', []):
+        print('    ' + '\t'.join(row))
+    problems = []
+    names = [(row[1], row[2], 'File ' + row[0]) for row in dumped.get('File', [])]
+    for key, parent, default in dumped.get('Directory', []):
+        # The root, TARGETDIR, is named SourceDir, and "." names a folder that is its
+        # parent's own, such as ProgramFilesFolder: neither is a folder's name.
+        if parent:
+            names += [(parent, name, 'Directory ' + key) for name in default.split(':')
+                      if name != '.']
+    short_names = {}
+    for parent, name, what in names:
+        short, bar, long = name.rpartition('|')
+        short = short if bar else long
+        if not SHORT_NAME.fullmatch(short):
+            problems.append(f'{what} has no 8.3 name: {name}')
+        elif bar and SHORT_NAME.fullmatch(long):
+            problems.append(f'{what} has a short name beside a long one that is an 8.3 '
+                            f'name already: {name}')
+        short_names.setdefault(parent, []).append(short.upper())
+    for parent, found in short_names.items():
+        if len(set(found)) != len(found):
+            problems.append(f'the short names in {parent} are not all different: {found}')
+    return problems
+
+
 # The summary's check and the build of the lower version both need the time, and the ZIP is
 # read once for it.
 @functools.lru_cache(maxsize=None)
@@ -300,6 +337,9 @@ def main():
 
     def step_file_table():
         return check_files(args, args.msi, shipped)
+
+    def step_short_names():
+        return check_names(args, args.msi)
 
     def step_summary():
         information = summary(args, args.msi)
@@ -469,6 +509,8 @@ def main():
         ('the installer holds the files of the ZIP, byte for byte', step_files),
         ('the File table gives glyphrotator.exe the version of its version resource',
          step_file_table),
+        ('every FileName and DefaultDir that is no 8.3 name has the form short|long',
+         step_short_names),
         ('the summary information has the time of the ZIP and a package code', step_summary),
         (f'an installer of the lower version {older}, built from the same files',
          step_build_older),
