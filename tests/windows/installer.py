@@ -192,9 +192,15 @@ def check_tables(args, msi, version, show=True):
     environment = dumped.get('Environment', [])
     if environment != [['PATH', '=-*PATH', '[INSTALLDIR];[~]', 'Path']]:
         problems.append(f'the Environment table is {environment}')
+    # The folder of the uninstall entry, set once costing has found it, and before the
+    # product is registered.
+    actions = dumped.get('CustomAction', [])
+    if actions != [['SetInstallLocation', '51', 'ARPINSTALLLOCATION', '[INSTALLDIR]', '']]:
+        problems.append(f'the CustomAction table is {actions}')
     sequence = {row[0]: int(row[2]) for row in dumped.get('InstallExecuteSequence', [])}
-    order = ['InstallValidate', 'RemoveExistingProducts', 'InstallInitialize',
-             'RemoveEnvironmentStrings', 'InstallFiles', 'WriteEnvironmentStrings']
+    order = ['CostFinalize', 'SetInstallLocation', 'InstallValidate', 'RemoveExistingProducts',
+             'InstallInitialize', 'RemoveEnvironmentStrings', 'InstallFiles',
+             'WriteEnvironmentStrings', 'RegisterProduct']
     if [name for name in sorted(sequence, key=sequence.get) if name in order] != order:
         problems.append(f'the actions run in the order {sequence}, not {order}')
     return problems, codes
@@ -213,6 +219,12 @@ def check_files(args, msi, shipped):
     rows = {row[2].split('|')[-1]: row for row in dumped.get('File', [])}
     if sorted(rows) != sorted(shipped):
         problems.append(f'the File table has {sorted(rows)}, and the ZIP {sorted(shipped)}')
+    # Windows Installer's costing adds up the sizes of the files that it installs, and writes
+    # the sum as the EstimatedSize of the uninstall entry; Wine's writes 0, whatever they are.
+    sizes = {name: int(row[3]) for name, row in rows.items()}
+    if sizes != {name: len(shipped[name]) for name in rows if name in shipped}:
+        problems.append(f'the File table gives the sizes {sizes}, which are not those of '
+                        "the ZIP's files")
     # The version resource's FILEVERSION has a fourth part, 0, which tests/windows/
     # shipped_files.py checks; 1033 is its language, US English.
     versions = {name: (row[4], row[5]) for name, row in rows.items()}
@@ -411,7 +423,7 @@ def main():
         if entries != [code]:
             problems.append(f'Apps and Features lists glyphrotator under {entries}, not {code}')
         for name, wanted in (('DisplayName', 'glyphrotator'), ('DisplayVersion', version),
-                             ('Publisher', args.publisher)):
+                             ('Publisher', args.publisher), ('InstallLocation', FOLDER)):
             got = wine.value(UNINSTALL + '\\' + code, name)
             if got != wanted:
                 problems.append(f'its {name} is {got!r}, not {wanted!r}')
@@ -420,6 +432,28 @@ def main():
             problems.append(f"the system PATH is {path!r}, not {FOLDER + ';' + found['path']!r}")
         problems += same_tree(tree(wine.drive('Program Files', 'glyphrotator')), files,
                               'C:\\Program Files\\glyphrotator')
+        return problems
+
+    def step_uninstall_entry():
+        """The uninstall entry, printed for the log, with its InstallLocation and its
+        EstimatedSize: Windows Installer writes there the size that its costing found, which
+        Wine's does not (see check_files)."""
+        key = UNINSTALL + '\\' + found['codes']['ProductCode']
+        done = wine.run('reg', 'query', key)
+        print(f'  {key}:')
+        values = {}
+        for line in done.stdout.decode('utf-8', 'replace').splitlines():
+            parts = line.strip().split('    ')
+            if len(parts) >= 2 and parts[1].startswith('REG_'):
+                print(f'    {line.strip()}')
+                values[parts[0]] = tuple(parts[1:3])
+        problems = []
+        if values.get('InstallLocation') != ('REG_SZ', FOLDER):
+            problems.append(f"the InstallLocation is {values.get('InstallLocation')}, "
+                            f'not {FOLDER}')
+        size = values.get('EstimatedSize', ('', ''))
+        if size[0] != 'REG_DWORD' or not re.fullmatch(r'0x[0-9a-f]+', size[1]):
+            problems.append(f'the EstimatedSize is {size}, not a number of KiB')
         return problems
 
     def msiexec(*command, folder=None, status=0):
@@ -521,6 +555,8 @@ def main():
          step_install_older),
         (f'msiexec /i of {args.version}, as README.txt has it, replaces {older}',
          step_upgrade),
+        ('Apps and Features lists glyphrotator with its folder, and the EstimatedSize that '
+         'Wine gives', step_uninstall_entry),
         ('a new Command Prompt runs glyphrotator by its name: echo 1 hello 3 | glyphrotator',
          step_pipe),
         *((f'a new Command Prompt runs glyphrotator by its name: {title}', step_case(title))
