@@ -30,14 +30,15 @@ import harness  # noqa: E402
 MENU = harness.MENU.decode().rstrip()
 TEXT = harness.TEXT.decode().rstrip()
 WAIT = 30
-# Wide and tall enough that no scene scrolls. The console wraps a longer line itself.
+# Wide and tall enough that no scene scrolls; a scene with a longer screen is given a taller
+# terminal. The console wraps a longer line itself.
 COLUMNS, LINES = 200, 60
 
 
 class Console:
     """A Command Prompt in a terminal of a tmux server of its own."""
 
-    def __init__(self, wine, tmux, folder, scratch):
+    def __init__(self, wine, tmux, folder, scratch, lines=LINES):
         self.tmux = [tmux, '-S', os.path.join(scratch, 'tmux')]
         # Wine sees the machine's root as drive Z:.
         self.prompt = 'Z:' + scratch.replace('/', '\\') + '>'
@@ -48,7 +49,7 @@ class Console:
         command = (f'stty susp undef; cd {shlex.quote(scratch)} && exec env LANG=C.UTF-8 '
                    f'{settings} WINEPATH={shlex.quote(path)} {shlex.quote(wine)} cmd')
         subprocess.run(self.tmux + ['-u', 'new-session', '-d', '-x', str(COLUMNS), '-y',
-                                    str(LINES), command], check=True,
+                                    str(lines), command], check=True,
                        env=dict(os.environ, LANG='C.UTF-8'))
         self.waits_for([self.prompt])
         self.waits_for_console()
@@ -106,9 +107,9 @@ class Console:
 
 def wrapped(lines):
     """The lines as the console shows them, each one longer than the screen is wide on as
-    many lines as it takes."""
-    return [line[at:at + COLUMNS] for line in lines for at in range(0, max(len(line), 1),
-                                                                      COLUMNS)]
+    many lines as it takes, and without the blanks at their end, as the screen is read."""
+    return [line[at:at + COLUMNS].rstrip() for line in lines
+            for at in range(0, max(len(line), 1), COLUMNS)]
 
 
 def run(console, steps):
@@ -184,9 +185,12 @@ def type_ahead(console):
 def played(wine, tmux, folder, steps, shown, status):
     """A check that plays a scene at a Command Prompt of its own, or with no steps the line
     typed ahead, and requires the screen that the scene ends with."""
+    # Room for cmd's banner, the program's start and cmd's status after the scene.
+    lines = max(LINES, len(wrapped(shown or [])) + 16)
+
     def check():
         with tempfile.TemporaryDirectory() as scratch:
-            console = Console(wine, tmux, folder, os.path.realpath(scratch))
+            console = Console(wine, tmux, folder, os.path.realpath(scratch), lines)
             try:
                 if steps is None:
                     expected = [console.prompt + 'glyphrotator'] + type_ahead(console)
