@@ -21,7 +21,9 @@ enum class source {
 	// A stream socket, looked into with a peek, and settled as a pipe is.
 	socket,
 	// A terminal that hands over a line per read, the rest of which is the program's once it
-	// has been read: nothing to settle.
+	// has been read: nothing to settle. The Windows console hands over a longer line a block
+	// at a time, and keeps the rest for whoever reads next: the rest of the line that holds
+	// the last answer is taken when the input is closed.
 	lines,
 	// A socket of messages, read a whole message at a time, since a read takes the rest of
 	// a message with it: nothing to settle.
@@ -54,6 +56,8 @@ struct input {
 	std::size_t taken = 0;
 	// Once input has ended or failed, it is not read again.
 	bool ended = false;
+	// The last read of a console ended inside a line, the rest of which waits there.
+	bool in_line = false;
 	failure failed = failure::none;
 	int error = 0;
 	// The program's own pipe that holds the copy of what waits in a pipe on Linux: its ends
@@ -77,7 +81,8 @@ std::size_t read_block(input &in);
 // has not failed, now or before.
 bool settle(input &in);
 
-// Lets go of what open_input took; settle comes first.
+// Lets go of what open_input took, and takes what is left of the console line that holds the
+// last answer; settle comes first.
 void close_input(input &in);
 
 // Settles the used block, reads the next one and hands out its first byte: EOF at the end of

@@ -33,6 +33,16 @@ bool seek_back(input &in, std::size_t bytes)
 	return false;
 }
 
+// The console hands over a line longer than the block a block at a time, and a read that
+// reaches the line's end hands over its LF last: any other last byte means that the rest of
+// the line waits in the console for the next read.
+int read_some(input &in, unsigned size)
+{
+	const int got = _read(in.fd, in.block, size);
+	in.in_line = in.from == source::lines && got > 0 && in.block[got - 1] != '\n';
+	return got;
+}
+
 } // namespace
 
 // The kind of file decides how it is read, since seeking a pipe or the console is not
@@ -61,7 +71,7 @@ void open_input(input &in, int fd)
 std::size_t read_block(input &in)
 {
 	const unsigned size = in.from == source::bytes ? 1 : sizeof in.block;
-	const int got = _read(in.fd, in.block, size);
+	const int got = read_some(in, size);
 	if (got < 0)
 		fail(in, failure::call, errno);
 	if (got <= 0)
@@ -90,6 +100,14 @@ bool settle(input &in)
 	return in.failed == failure::none;
 }
 
-void close_input(input &)
+// What the program leaves of the console line that holds its last answer would be read next
+// by cmd, which would run it as a command, so the line is read to its end and dropped. That
+// waits for the end of the dialogue rather than for a settle: a settle follows the menu
+// answer too, and the word and the key may come after it in the same line. A Ctrl+Z in the
+// line stops nothing here, since what a line holds after one is dropped with the rest; the
+// end of input, or a read that fails, leaves nothing more to take.
+void close_input(input &in)
 {
+	while (in.in_line)
+		read_some(in, sizeof in.block);
 }

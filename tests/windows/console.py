@@ -132,6 +132,15 @@ def scenes(version):
     that started glyphrotator, without the prompts of cmd and the status, which are added."""
     screen = harness.screen(version).decode().split('\n')[:-1]
     word = 'a' * 255
+    # Lines longer than the block of 4,096 bytes that the program reads at a time, counted
+    # with the CR LF that the console ends them with. Whatever the program left of such a
+    # line, cmd would read next and run as a command.
+    over = 'a' * 4100 + '&echo INJECTED'
+    longest = 'a' * (10_000 - 2 - 14) + '&echo INJECTED'
+    just_over = '1 abc 1' + ' ' * (4097 - 2 - 7)
+    tail = '1 abc 1' + ' ' * 4200 + 'echo INJECTED'
+    long_tail = '1 abc 1' + ' ' * (10_000 - 2 - 7 - 13) + 'echo INJECTED'
+    later = '1' + ' ' * 4200 + 'abc 3'
     return (
         ('each prompt is on the screen before the program waits',
          [[MENU], '1', [MENU + ' 1', TEXT], 'Hello 3'],
@@ -161,6 +170,29 @@ def scenes(version):
          [[MENU], f'1 {word} 3'],
          [f'{MENU} 1 {word} 3', TEXT + ' glyphrotator: the text is longer than 254 characters'],
          1),
+        ('a menu answer of 4,100 letters is taken with the rest of its line',
+         [[MENU], over],
+         [f'{MENU} {over}'] + screen, 0),
+        ('a menu answer on a line of 10,000 bytes is taken with the rest of the line',
+         [[MENU], longest],
+         [f'{MENU} {longest}'] + screen, 0),
+        # Only the line end is past the block, and cmd would take it for an empty command.
+        ('a key on a line of 4,097 bytes is taken with the line end',
+         [[MENU], just_over],
+         [f'{MENU} {just_over}', TEXT + ' bcd'], 0),
+        ('a key on a line of 4,222 bytes is taken with the rest of the line',
+         [[MENU], tail],
+         [f'{MENU} {tail}', TEXT + ' bcd'], 0),
+        ('a key on a line of 10,000 bytes is taken with the rest of the line',
+         [[MENU], long_tail],
+         [f'{MENU} {long_tail}', TEXT + ' bcd'], 0),
+        ('a line that holds a Ctrl+Z is dropped to its end past the block',
+         [[MENU], ('1 hello', 'C-z', ' 3' + ' ' * 4200 + 'echo INJECTED', 'Enter')],
+         [f'{MENU} 1 hello^Z 3' + ' ' * 4200 + 'echo INJECTED',
+          TEXT + ' glyphrotator: the key is missing'], 1),
+        ('a word and key past the first block of the line are read',
+         [[MENU], later],
+         [f'{MENU} {later}', TEXT + ' def'], 0),
         ('the error code for 4 shows',
          [[MENU], '4'],
          [MENU + ' 4', 'Errorcode: 0x0001'], 0),
@@ -171,29 +203,30 @@ def scenes(version):
     )
 
 
-def type_ahead(console):
+def type_ahead(console, first):
     """Two lines typed at once: the program takes the first, with all that follows its key
     there, and cmd reads the second as its next command."""
     console.type('glyphrotator', 'Enter')
     console.waits_for([MENU])
-    console.type('1 abc 3 tail', 'Enter', 'echo [next]', 'Enter')
+    console.type(first, 'Enter', 'echo [next]', 'Enter')
     console.waits_for(['[next]', '', console.prompt])
-    return [MENU + ' 1 abc 3 tail', TEXT + ' def', '', console.prompt + 'echo [next]', '[next]',
-            '', console.prompt]
+    return [f'{MENU} {first}', TEXT + ' def', '', console.prompt + 'echo [next]', '[next]', '',
+            console.prompt]
 
 
 def played(wine, tmux, folder, steps, shown, status):
     """A check that plays a scene at a Command Prompt of its own, or with no steps the line
-    typed ahead, and requires the screen that the scene ends with."""
+    shown and another typed ahead, and requires the screen that the scene ends with."""
     # Room for cmd's banner, the program's start and cmd's status after the scene.
-    lines = max(LINES, len(wrapped(shown or [])) + 16)
+    lines = max(LINES, len(wrapped([shown] if steps is None else shown)) + 16)
 
     def check():
         with tempfile.TemporaryDirectory() as scratch:
             console = Console(wine, tmux, folder, os.path.realpath(scratch), lines)
             try:
                 if steps is None:
-                    expected = [console.prompt + 'glyphrotator'] + type_ahead(console)
+                    expected = wrapped([console.prompt + 'glyphrotator'] +
+                                       type_ahead(console, shown))
                 else:
                     run(console, steps)
                     end = [console.prompt + 'echo [%ERRORLEVEL%]', f'[{status}]', '',
@@ -213,8 +246,10 @@ def played(wine, tmux, folder, steps, shown, status):
 
 def main():
     wine, tmux, folder, version = sys.argv[1:]
-    tried = list(scenes(version)) + [('a line typed ahead stays for the next reader', None,
-                                      None, None)]
+    tried = list(scenes(version)) + [
+        ('a line typed ahead stays for the next reader', None, '1 abc 3 tail', None),
+        ('a line typed ahead after one of 4,213 bytes stays for the next reader', None,
+         '1 abc 3' + ' ' * 4200 + 'tail', None)]
     return harness.results([(title, played(wine, tmux, folder, steps, shown, status))
                             for title, steps, shown, status in tried])
 
