@@ -4,7 +4,8 @@
 """Checks what the Windows ZIP holds, as it is unpacked: glyphrotator.exe with its header
 and version resource; README.txt and LICENSE.txt, each its source in text with CR LF line
 ends; and THIRD-PARTY-NOTICES.txt and GPL-3.txt beside them (tests/release/notices.py
-checks what the notices say).
+checks what the notices say). README.txt must say what a double-click on the installer
+shows.
 
 Usage: shipped_files.py --version X.Y.Z --sources DIR FOLDER
 """
@@ -145,6 +146,27 @@ def check_text(path, source, version):
                                            'with CR LF line ends']
 
 
+def paragraph(text, words):
+    """The first paragraph of text, a README, that holds words, with its lines joined, or
+    None."""
+    found = [' '.join(part.split()) for part in text.split('\r\n\r\n')]
+    return next((part for part in found if words in part), None)
+
+
+def check_readme(path, version):
+    with open(path, 'rb') as f:
+        text = f.read().decode('utf-8')
+    problems = []
+    # A double-click starts an install for every user, which Windows lets go on only with
+    # an administrator's consent, and which shows its progress.
+    double_click = paragraph(text, 'Double-click it to install') or ''
+    for words in ('administrator', 'every user', 'progress'):
+        if words not in double_click:
+            problems.append(f'what a double-click does says nothing of "{words}": '
+                            f'{double_click}')
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--version', required=True)
@@ -161,6 +183,8 @@ def main():
             lambda: check_text(os.path.join(args.folder, 'README.txt'),
                                os.path.join(args.sources, 'packaging', 'windows', 'README.txt'),
                                args.version),
+        'README.txt says what the installer shows':
+            lambda: check_readme(os.path.join(args.folder, 'README.txt'), args.version),
         'LICENSE.txt is the licence, with CR LF line ends':
             lambda: check_text(os.path.join(args.folder, 'LICENSE.txt'),
                                os.path.join(args.sources, 'LICENSE'), args.version),
