@@ -5,12 +5,15 @@
 and version resource; README.txt and LICENSE.txt, each its source in text with CR LF line
 ends; and THIRD-PARTY-NOTICES.txt and GPL-3.txt beside them (tests/release/notices.py
 checks what the notices say). README.txt must say what a double-click on the installer
-shows.
+shows, where File Explorer's Extract All puts the files of the ZIP, and how to add their
+folder to one's own PATH without setx, which writes the whole PATH of the Command Prompt,
+the system's with it, into one's own and cuts it at 1,024 characters.
 
 Usage: shipped_files.py --version X.Y.Z --sources DIR FOLDER
 """
 import argparse
 import os
+import re
 import struct
 import sys
 
@@ -164,6 +167,22 @@ def check_readme(path, version):
         if words not in double_click:
             problems.append(f'what a double-click does says nothing of "{words}": '
                             f'{double_click}')
+    lines = text.split('\r\n')
+    problems += [f'README.txt still gives a setx line: {line.strip()}' for line in lines
+                 if re.match(r'    setx\b', line, re.IGNORECASE)]
+    # Extract All makes a folder named after the ZIP, and the ZIP holds one of that name: the
+    # section that speaks of it must say where the program lands.
+    package = f'glyphrotator-{version}-win32'
+    at = text.find('Extract All')
+    section = text[at:text.find('\r\n\r\n\r\n', at)] if at >= 0 else ''
+    if f'{package}\\{package}\\glyphrotator.exe' not in section:
+        problems.append(f'README.txt does not say that Extract All puts glyphrotator.exe in '
+                        f'{package}\\{package}')
+    # The PowerShell lines add to the user's own PATH alone, as they found it.
+    wanted = ["    $path = [Environment]::GetEnvironmentVariable('Path', 'User')",
+              "    [Environment]::SetEnvironmentVariable('Path', \"$path;$PWD\", 'User')"]
+    if not any(lines[at:at + 2] == wanted for at in range(len(lines))):
+        problems.append(f'README.txt has not the lines {wanted}')
     return problems
 
 
@@ -183,7 +202,8 @@ def main():
             lambda: check_text(os.path.join(args.folder, 'README.txt'),
                                os.path.join(args.sources, 'packaging', 'windows', 'README.txt'),
                                args.version),
-        'README.txt says what the installer shows':
+        'README.txt says what the installer shows, where Extract All puts the program, and '
+        'how to add it to your own PATH alone':
             lambda: check_readme(os.path.join(args.folder, 'README.txt'), args.version),
         'LICENSE.txt is the licence, with CR LF line ends':
             lambda: check_text(os.path.join(args.folder, 'LICENSE.txt'),
