@@ -5,13 +5,16 @@
 no fault goes unnoticed: the run still gives its whole answer and leaves the input exactly as
 a run without the fault does, or it fails with status 1 and one line on standard error.
 
-Usage: every_fault.py [--emulator CMD] STRACE PROGRAM
+Usage: every_fault.py [--emulator CMD] [--list | --check N] STRACE PROGRAM
 
-Each input runs from a file, a pipe and a socket. A run without faults is traced first, to
-find the calls that the program makes once it has started (those of the loader are not its
-own); then each of them fails with EIO and with ENOMEM, and is interrupted by a signal
-(EINTR), one at a time. A failed call must be reported with its own reason; a call that can
-wait and is interrupted must be made again, so that the run is the one without the fault.
+Each input runs from a file, a pipe and a socket, and each input from each kind is a check of
+its own. A run without faults is traced first, to find the calls that the program makes once
+it has started (those of the loader are not its own); then each of them fails with EIO and
+with ENOMEM, and is interrupted by a signal (EINTR), one at a time. A failed call must be
+reported with its own reason; a call that can wait and is interrupted must be made again, so
+that the run is the one without the fault. All checks run unless --check names one by its
+number; --list prints the number and the title of each, a line for each check, and runs
+nothing.
 """
 import os
 import re
@@ -21,13 +24,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import harness  # noqa: E402
 from case_table import FSTATS  # noqa: E402
 
+# The inputs, each with the title of its checks.
 INPUTS = (
-    b'1 abc 3\nNEXT\n',
-    b'2 khoor 3',
-    b'3 abc 3\n',
-    b'4 abc 3\n',
-    b'1 abc\n',
-    b'1' + b' ' * 4093 + b'abcdef 3\nNEXT\n',
+    ('an encrypt run with a line after it', b'1 abc 3\nNEXT\n'),
+    ('a decrypt run whose key ends the input', b'2 khoor 3'),
+    ('a version screen', b'3 abc 3\n'),
+    ('an error code', b'4 abc 3\n'),
+    ('a run whose key is missing', b'1 abc\n'),
+    ('a word past the first block', b'1' + b' ' * 4093 + b'abcdef 3\nNEXT\n'),
 )
 # The calls of a run, the first of them the one that finds out what standard input is, by
 # whichever name the C library gives it here.
@@ -80,29 +84,40 @@ def problems_of(faulted, clean, name, call_line, fault):
     return None
 
 
+def every_fault(strace, program, data, kind, runs):
+    """The check of a fault in each call of a run on data from the kind, in turn; each
+    faulted run adds to runs whether it passed."""
+    def check():
+        clean = harness.run_on(program, kind, data)
+        problems = []
+        for name, nth, line in calls_of_the_program(strace, program, data, kind):
+            for fault in FAULTS:
+                command = harness.injecting(strace, name, nth, fault, program)
+                faulted = harness.run_on(command, kind, data)
+                problem = problems_of(faulted, clean, name, line, fault)
+                runs.append(not problem)
+                if problem:
+                    problems.append(f'{fault} in {line}\n    {problem}\n    got {faulted!r}\n'
+                                    f'    without the fault {clean!r}')
+        return problems
+    return check
+
+
 def main():
-    parser = harness.parser(__doc__)
+    parser = harness.parser(__doc__, checks=True)
     parser.add_argument('strace')
     parser.add_argument('program')
     args = parser.parse_args()
     program = harness.command(args.emulator, args.program)
     os.environ['ASAN_OPTIONS'] = 'detect_leaks=0'
-    checked = failed = 0
-    for data in INPUTS:
-        for kind in harness.KINDS:
-            clean = harness.run_on(program, kind, data)
-            for name, nth, line in calls_of_the_program(args.strace, program, data, kind):
-                for fault in FAULTS:
-                    command = harness.injecting(args.strace, name, nth, fault, program)
-                    faulted = harness.run_on(command, kind, data)
-                    checked += 1
-                    problem = problems_of(faulted, clean, name, line, fault)
-                    if problem:
-                        failed += 1
-                        print(f'not ok - {data[:16]!r}... from a {kind}, {fault} in {line}\n'
-                              f'  {problem}\n  got {faulted!r}\n  without the fault {clean!r}')
-    print(f'{checked} faulted runs: {checked - failed} passed, {failed} failed')
-    return 1 if failed else 0
+    runs = []
+    status = harness.results([(f'{title} from a {kind}',
+                               every_fault(args.strace, program, data, kind, runs))
+                              for title, data in INPUTS for kind in harness.KINDS],
+                             chosen=args)
+    if runs:
+        print(f'{len(runs)} faulted runs: {runs.count(True)} passed, {runs.count(False)} failed')
+    return status
 
 
 if __name__ == '__main__':

@@ -5,11 +5,11 @@
 output, standard error, the exit status, and what is left of the input.
 
 Usage: run_cases.py [--emulator CMD] [--line-end lf|crlf] [--system NAME] [--strace PATH]
-                    [--reader linux|posix|windows] [--version X.Y.Z] [--list | --case N]
+                    [--reader linux|posix|windows] [--version X.Y.Z] [--list | --check N]
                     TABLE PROGRAM
 
-The table's form is told in tests/lib/case_table.py. Every case runs unless --case names one
-by its number; --list prints the number and the title of each, a line for each case, and
+The table's form is told in tests/lib/case_table.py. Every case runs unless --check names
+one by its number; --list prints the number and the title of each, a line for each case, and
 runs nothing. The program's line end is LF unless --line-end crlf is given; the expected
 output is then written with CR LF, and the input is sent as it stands. A case that is not
 for this system, or that needs strace where there is none, is skipped: where it is the only
@@ -33,7 +33,6 @@ import harness  # noqa: E402
 from case_table import FSTATS, TableError, read_table  # noqa: E402
 
 PAGE = 4096
-SKIPPED = 77
 SPLICE_F_NONBLOCK = 2
 LIBC = ctypes.CDLL(None, use_errno=True)
 LIBC.tee.argtypes = (ctypes.c_int, ctypes.c_int, ctypes.c_size_t, ctypes.c_uint)
@@ -221,7 +220,7 @@ def skipped_because(case, args):
 
 
 def main():
-    parser = harness.parser(__doc__)
+    parser = harness.parser(__doc__, checks=True)
     parser.add_argument('--line-end', choices=('lf', 'crlf'), default='lf')
     parser.add_argument('--system', default='', help='the system the program is built for')
     parser.add_argument('--strace', help='the strace that injects faults; without it, the cases '
@@ -230,8 +229,6 @@ def main():
     parser.add_argument('--reader', choices=('linux', 'posix', 'windows'),
                         help="the program's reader of standard input: by default, the "
                         "system's own")
-    parser.add_argument('--list', action='store_true', help='list the cases, run none')
-    parser.add_argument('--case', type=int, help='run only the case of this number')
     parser.add_argument('table')
     parser.add_argument('program')
     args = parser.parse_args()
@@ -249,11 +246,11 @@ def main():
             print(number, case['title'])
         return 0
     numbered = list(enumerate(cases, 1))
-    if args.case is not None:
-        if not 1 <= args.case <= len(cases):
-            print(f'run_cases: {args.table} has no case {args.case}', file=sys.stderr)
+    if args.check is not None:
+        if not 1 <= args.check <= len(cases):
+            print(f'run_cases: {args.table} has no case {args.check}', file=sys.stderr)
             return 2
-        numbered = [numbered[args.case - 1]]
+        numbered = [numbered[args.check - 1]]
 
     if not args.reader:
         args.reader = 'windows' if args.system == 'Windows' else 'linux'
@@ -282,7 +279,7 @@ def main():
     print(f'{len(numbered) - failed - skipped} passed, {failed} failed, {skipped} skipped')
     if failed:
         return 1
-    return SKIPPED if skipped == len(numbered) and args.case is not None else 0
+    return harness.SKIPPED if skipped == len(numbered) and args.check is not None else 0
 
 
 if __name__ == '__main__':

@@ -5,12 +5,15 @@
 has been seen, over pipes and on a pseudo-terminal, and the program must end by itself while
 its standard input is still open.
 
-Usage: sessions.py [--emulator CMD] [--line-end lf|crlf] [--pipes-only] PROGRAM
+Usage: sessions.py [--emulator CMD] [--line-end lf|crlf] [--pipes-only] [--list | --check N]
+                   PROGRAM
 
 A terminal echoes what is typed and ends each output line with CR LF; a pipe does neither.
 What follows the last answer is left to the next reader: from a pipe, all after the byte
 that ended it; from a terminal, the lines after its own. --pipes-only leaves out the
-terminal, for a program whose terminal is not one of this system's, as under Wine.
+terminal, for a program whose terminal is not one of this system's, as under Wine. All
+sessions run unless --check names one by its number; --list prints the number and the title
+of each, a line for each session, and runs nothing.
 """
 import os
 import sys
@@ -136,8 +139,13 @@ def played(session_of):
     return check
 
 
+def title(play):
+    """The title of a session: what its function's name says, in words."""
+    return play.__name__.replace('_', ' ')
+
+
 def main():
-    parser = harness.parser(__doc__)
+    parser = harness.parser(__doc__, checks=True)
     parser.add_argument('--line-end', choices=('lf', 'crlf'), default='lf')
     parser.add_argument('--pipes-only', action='store_true')
     parser.add_argument('program')
@@ -149,7 +157,7 @@ def main():
     if not args.pipes_only:
         channels.append(Channel('terminal', harness.Session.on_terminal, True, b'\r\n',
                                 b'next line'))
-    checks = [(f'{play.__name__} over a {c.name}',
+    checks = [(f'{title(play)} over a {c.name}',
                played(lambda play=play, c=c: play(c, command)))
               for play in (answers_one_prompt_at_a_time, takes_all_answers_on_one_line,
                            shows_the_version_screen_without_waiting_for_more,
@@ -157,11 +165,11 @@ def main():
                            leaves_what_follows_to_the_next_reader)
               for c in channels]
     if not args.pipes_only:
-        checks += [(f'{play.__name__} on a terminal', played(lambda play=play: play(command)))
+        checks += [(f'{title(play)} on a terminal', played(lambda play=play: play(command)))
                    for play in (takes_the_end_of_input_as_final,
                                 leaves_the_next_line_when_it_hands_over_more_than_one,
                                 ends_the_input_when_it_waits_for_nothing)]
-    return harness.results(checks)
+    return harness.results(checks, chosen=args)
 
 
 if __name__ == '__main__':

@@ -6,10 +6,13 @@ of messages, a pipe or socket that another reader takes from while the program l
 it, and input that is empty and does not wait. Compares the bytes exactly, and what is left
 of the input, packet by packet.
 
-Usage: unusual_inputs.py [--emulator CMD] [--strace PATH] [--reader linux|posix] PROGRAM
+Usage: unusual_inputs.py [--emulator CMD] [--strace PATH] [--reader linux|posix]
+                         [--list | --check N] PROGRAM
 
 Without strace, the checks with another reader are skipped: strace stops the program just
 after its look into the input, so that the other reader takes from it at a known moment.
+All checks run unless --check names one by its number; --list prints the number and the
+title of each, a line for each check, and runs nothing.
 """
 import os
 import signal
@@ -203,7 +206,7 @@ def compared(check, command):
 
 
 def main():
-    parser = harness.parser(__doc__)
+    parser = harness.parser(__doc__, checks=True)
     parser.add_argument('--strace', help='the strace that stops the program for the other '
                         'reader; without it, those checks are skipped')
     parser.add_argument('--reader', choices=('linux', 'posix'), default='linux',
@@ -226,10 +229,11 @@ def main():
         'an empty socket that does not wait is a failure': empty_without_waiting('socket'),
     }
     # The look at the byte after the menu answer is the second look into a pipe, and into a
-    # socket it comes after the take of the answer.
+    # socket it comes after the take of the answer. The checks are listed with strace or
+    # without, so that each has the same number either way.
+    readers = other_readers(args.strace, {'pipe': ('tee', 2), 'socket': ('recvfrom', 3)})
+    checks.update(readers)
     skipped = {}
-    if args.strace:
-        checks.update(other_readers(args.strace, {'pipe': ('tee', 2), 'socket': ('recvfrom', 3)}))
     if args.reader == 'posix':
         # What the portable reader cannot do, with POSIX's calls alone, is Linux's own.
         skipped.update({
@@ -241,10 +245,9 @@ def main():
         skipped.update({title: 'a pipe read a byte at a time is not looked into'
                         for title in checks if ' pipe' in title and 'reader' in title})
     if not args.strace:
-        skipped['another reader'] = 'strace is not installed'
-        checks['another reader'] = None
+        skipped.update({title: 'strace is not installed' for title in readers})
     return harness.results([(title, compared(check, command)) for title, check in checks.items()],
-                           skipped=skipped)
+                           skipped=skipped, chosen=args)
 
 if __name__ == '__main__':
     sys.exit(main())

@@ -20,6 +20,7 @@ import select
 import shlex
 import socket
 import subprocess
+import sys
 import tempfile
 import termios
 import threading
@@ -34,6 +35,8 @@ CHANGED = b'glyphrotator: standard input changed while it was read: '
 # How long a run may take before a test gives up on it, in seconds.
 WAIT = 60
 KINDS = ('file', 'pipe', 'socket')
+# The exit status of a test that did not run, as CTest's SKIP_RETURN_CODE takes it.
+SKIPPED = 77
 
 
 def screen(version):
@@ -47,11 +50,17 @@ def texts(version):
     return {'MENU': MENU, 'TEXT': TEXT, 'SCREEN': screen(version), 'ERRORCODE': ERRORCODE}
 
 
-def parser(doc):
+def parser(doc, checks=False):
     """The parser of a test script's arguments, described by the first line of doc, with
-    --emulator for the command that runs the program."""
+    --emulator for the command that runs the program. A script of many checks has --list
+    and --check N too, which results() heeds, so that each check can be a test of its own."""
     arguments = argparse.ArgumentParser(description=doc.split('\n')[0])
     arguments.add_argument('--emulator', default='', help='command that runs the program')
+    if checks:
+        arguments.add_argument('--list', action='store_true',
+                               help='list the checks, a number and a title a line, run none')
+        arguments.add_argument('--check', type=int, metavar='N',
+                               help='run only the check of this number')
     return arguments
 
 
@@ -284,15 +293,28 @@ class Session:
             os.close(self.to)
 
 
-def results(checks, errors=(), most=10, skipped=None):
+def results(checks, errors=(), most=10, skipped=None, chosen=None):
     """Runs the checks, each a title and a function that returns a list of problems, and
     prints a line for each, with at most the first few of its problems, and a summary;
     returns the exit status of the test. An AssertionError, an OSError, a failed command,
     with what it wrote, or one of errors is a problem too. A check whose title skipped maps
-    to a reason is not run, and says why."""
+    to a reason is not run, and says why. chosen holds the arguments of a parser with
+    checks: with --list, the checks are listed, a number and a title a line, and none runs;
+    with --check N, the Nth alone runs, and where it is skipped the exit status is SKIPPED."""
     skipped = skipped or {}
+    if chosen and chosen.list:
+        for number, (title, _) in enumerate(checks, 1):
+            print(number, title)
+        return 0
+    numbered = list(enumerate(checks, 1))
+    if chosen and chosen.check is not None:
+        if not 1 <= chosen.check <= len(checks):
+            print(f'{os.path.basename(sys.argv[0])}: there is no check {chosen.check}, '
+                  f'only 1 to {len(checks)}', file=sys.stderr)
+            return 2
+        numbered = [numbered[chosen.check - 1]]
     failed = 0
-    for number, (title, check) in enumerate(checks, 1):
+    for number, (title, check) in numbered:
         if title in skipped:
             print(f'ok {number} - {title} # skipped: {skipped[title]}')
             continue
@@ -308,7 +330,9 @@ def results(checks, errors=(), most=10, skipped=None):
         if len(problems) > most:
             print(f'  and {len(problems) - most} more')
         failed += bool(problems)
-    ran = len([title for title, _ in checks if title not in skipped])
+    ran = len([title for _, (title, _) in numbered if title not in skipped])
     print(f'{ran - failed} passed, {failed} failed' +
-          (f', {len(checks) - ran} skipped' if ran < len(checks) else ''))
-    return 1 if failed else 0
+          (f', {len(numbered) - ran} skipped' if ran < len(numbered) else ''))
+    if failed:
+        return 1
+    return SKIPPED if ran == 0 and chosen and chosen.check is not None else 0

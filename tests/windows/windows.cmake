@@ -29,9 +29,8 @@ set_tests_properties(unpack PROPERTIES FIXTURES_SETUP shipped)
 add_dialogue_cases(${shipped} --emulator=${WINE} --line-end=${line_end}
 	--system=${CMAKE_SYSTEM_NAME})
 # Wine gives the program a console of its own on a terminal: windows/console.py tests it.
-add_test(NAME sessions
-	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/input/sessions.py
-		--emulator=${WINE} --line-end=${line_end} --pipes-only ${shipped})
+add_checks(sessions ${CMAKE_CURRENT_SOURCE_DIR}/input/sessions.py NAMES sessions
+	ARGS --emulator=${WINE} --line-end=${line_end} --pipes-only ${shipped})
 add_test(NAME command_prompt
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/command_prompt.py ${WINE}
 		${unpacked} ${PROJECT_VERSION})
@@ -50,10 +49,10 @@ add_test(NAME shipped_files
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/shipped_files.py
 		--version=${PROJECT_VERSION} --sources=${PROJECT_SOURCE_DIR} ${unpacked})
 
-set_tests_properties(wine_start wine_stop cipher_test ${dialogue_cases} sessions command_prompt
-	PROPERTIES ENVIRONMENT "${wine_environment}")
+set_tests_properties(wine_start wine_stop cipher_test ${dialogue_cases} ${sessions}
+	command_prompt PROPERTIES ENVIRONMENT "${wine_environment}")
 set_tests_properties(cipher_test PROPERTIES FIXTURES_REQUIRED wine)
-set_tests_properties(${dialogue_cases} sessions command_prompt
+set_tests_properties(${dialogue_cases} ${sessions} command_prompt
 	PROPERTIES FIXTURES_REQUIRED "wine;shipped")
 # The notices in the ZIP name all that the linker put into the program of others.
 add_test(NAME notices
