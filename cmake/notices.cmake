@@ -38,6 +38,15 @@ function(glyphrotator_notices target)
 		set(readelf readelf)
 	endif()
 	target_link_options(${target} PRIVATE LINKER:-Map=${notices}/${target}.map)
+	# The map is read for the linker's English words, which a translated linker writes in
+	# the builder's language instead: the link runs in the C locale, through the launcher
+	# that the target had, if any. gettext heeds LANGUAGE in no locale but C; it goes too.
+	get_target_property(launcher ${target} CXX_LINKER_LAUNCHER)
+	if(NOT launcher)
+		set(launcher "")
+	endif()
+	set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER
+		${CMAKE_COMMAND} -E env --unset=LANGUAGE LC_ALL=C ${launcher})
 	file(MAKE_DIRECTORY ${notices})
 	add_custom_command(OUTPUT ${facts}
 		COMMAND ${Python3_EXECUTABLE} ${script} facts --map ${notices}/${target}.map

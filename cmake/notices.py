@@ -26,6 +26,7 @@ import hashlib
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import time
@@ -53,6 +54,11 @@ LIBRARIES = [
     {'name': 'GCC sanitizer run-time', 'key': 'libsanitizer', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?', 'files': r'lib(a|ub|l|t|hwa)san(\.so(\.[0-9]+)+|_preinit\.o)',
      'licence': 'NCSA', 'texts': [], 'relink': False, 'homepage': 'https://gcc.gnu.org/'},
+    # Its start files are in the public domain, and a few of its functions under the BSD and
+    # ISC licences, which its copyright file quotes with the MIT licence.
+    {'name': 'musl C library', 'key': 'musl', 'source': 'musl', 'sources': r'musl',
+     'files': r'lib(c|m|pthread|dl|rt|util|xnet|resolv)\.a|[Sr]?crt1\.o|crt[in]\.o',
+     'licence': 'MIT', 'texts': [], 'relink': False, 'homepage': 'https://musl.libc.org/'},
     # Its start-up code and the import stubs are in the public domain, the rest under the
     # Zope Public License, and its number formatting comes from David M. Gay's gdtoa.
     {'name': 'mingw-w64 run-time', 'key': 'mingw-w64', 'source': 'mingw-w64',
@@ -65,8 +71,15 @@ LICENCE_TEXTS = '/usr/share/common-licenses'
 OBJECT = re.compile(r'.+\.(o|obj|res)$')
 
 
-def run(command):
-    return subprocess.run(command, capture_output=True, text=True, check=True).stdout
+# The tools whose output is read speak the C locale's English: in any other they may speak
+# the builder's language, and gettext heeds LANGUAGE in every locale but C.
+C_LOCALE = {name: value for name, value in os.environ.items() if name != 'LANGUAGE'}
+C_LOCALE['LC_ALL'] = 'C'
+
+
+def run(command, check=True):
+    return subprocess.run(command, capture_output=True, encoding='utf-8', errors='replace',
+                          check=check, env=C_LOCALE)
 
 
 def fail(message):
@@ -75,14 +88,21 @@ def fail(message):
 
 # --- the facts --------------------------------------------------------------------------
 
+MAP_HEADING = 'Linker script and memory map'
+MEMBERS_HEADING = 'Archive member included to satisfy reference by file (symbol)'
+
+
 def read_map(path):
     """The objects linked whole, the archive members pulled in, and the shared libraries
     that the linker loaded, in the order of the map."""
-    objects, members, loaded = [], {}, []
+    objects, members, loaded, archives = [], {}, [], []
     section = None
+    headings = set()
     with open(path, encoding='utf-8', errors='replace') as f:
         for line in f:
             line = line.rstrip('\n')
+            if line in (MAP_HEADING, MEMBERS_HEADING):
+                headings.add(line)
             if line.startswith('Archive member included'):
                 section = 'members'
             elif line and not line[0].isspace() and section == 'members':
@@ -100,20 +120,57 @@ def read_map(path):
                     objects.append(name)
                 elif re.search(r'\.so(\.[0-9]+)*$', name):
                     loaded.append(name)
+                elif name.endswith('.a'):
+                    archives.append(name)
     if not objects:
         fail(f'{path} names no object: is it a linker map?')
+    # A linker that speaks another language writes its headings in it, and the members that
+    # it took would go unseen.
+    if MAP_HEADING not in headings:
+        fail(f'{path} has no heading "{MAP_HEADING}": the linker wrote it in another '
+             "language than the C locale's")
+    if archives and MEMBERS_HEADING not in headings:
+        fail(f'{path} loaded {len(archives)} archives, such as {archives[0]}, and has no '
+             f'heading "{MEMBERS_HEADING}": the linker wrote it in another language than '
+             "the C locale's")
     return objects, members, loaded
 
 
 def needed(readelf, program):
     """The shared libraries and the interpreter that an ELF program loads as it starts; a
     Windows program imports DLLs of the system alone, which no package provides."""
-    with open(program, 'rb') as f:
-        if f.read(4) != b'\x7fELF':
-            return []
-    said = run([readelf, '-dlW', program])
+    interpreter = elf_interpreter(program)
+    if interpreter is None:
+        return []
+    said = run([readelf, '-dlW', program]).stdout
     names = re.findall(r'\(NEEDED\)\s+Shared library: \[(.+?)\]', said)
-    return names + re.findall(r'Requesting program interpreter: (.+?)\]', said)
+    named = re.findall(r'Requesting program interpreter: (.+?)\]', said)
+    # A program that an interpreter loads needs libraries, which readelf names; where it
+    # names none, it spoke another language, and they would go unsaid.
+    if interpreter and (not names or named != [interpreter]):
+        fail(f'{program} is loaded by {interpreter}, and readelf names the libraries {names} '
+             f'and the interpreter {named}: it did not speak the C locale\'s English')
+    return names + named
+
+
+def elf_interpreter(program):
+    """The interpreter that an ELF program names in its header, read from the file itself:
+    '' for a static program, None for a file that is not ELF."""
+    with open(program, 'rb') as f:
+        data = f.read()
+    if data[:4] != b'\x7fELF':
+        return None
+    wide, order = data[4] == 2, '<' if data[5] == 1 else '>'
+    offset, size, count = struct.unpack_from(order + ('Q14xHH' if wide else 'I10xHH'), data,
+                                             0x20 if wide else 0x1c)
+    for number in range(count):
+        start = offset + number * size
+        kind, = struct.unpack_from(order + 'I', data, start)
+        if kind == 3:
+            at, length = struct.unpack_from(order + ('4xQ16xQ' if wide else 'I8xI'), data,
+                                            start + 4)
+            return data[at:at + length].rstrip(b'\0').decode()
+    return ''
 
 
 def package_of(path):
@@ -127,9 +184,14 @@ def package_of(path):
         else:
             tried.append('/usr' + p)
     for p in tried:
-        found = subprocess.run(['dpkg-query', '-S', p], capture_output=True, text=True)
-        if found.returncode == 0:
-            return found.stdout.split(':')[0].split(',')[0].strip(), p
+        found = run(['dpkg-query', '-S', p], check=False)
+        # dpkg names a diversion of the path on a line of its own.
+        holders = [line for line in found.stdout.splitlines()
+                   if not re.match(r'(local )?diversion ', line)]
+        # A package installed for more than one architecture, such as musl-dev:arm64 beside
+        # musl-dev:amd64, is known by its architecture too.
+        if found.returncode == 0 and holders:
+            return holders[0].split(': ')[0].split(',')[0].strip(), p
     return None, tried[0]
 
 
@@ -141,7 +203,7 @@ FIELDS = ('Package', 'Architecture', 'Version', 'source:Package', 'source:Versio
 @functools.lru_cache(maxsize=None)
 def package_facts(package):
     line = run(['dpkg-query', '-W', '-f', '\t'.join(f'${{{f}}}' for f in FIELDS) + '\n',
-                package])
+                package]).stdout
     return dict(zip(FIELDS, line.rstrip('\n').split('\t')))
 
 

@@ -9,16 +9,25 @@ where a README tells how to relink, it fetches the sources that the library was 
 
 Usage: notices.py --map MAP --notices FILE [--program PROGRAM --readelf PATH]
                   [--texts FOLDER [--suffix .txt]] [--copyrights] [--readme FILE]
+       notices.py --map MAP --relink-under LOCALE --ninja PATH --build DIR
 
 --copyrights asks for each package's copyright file to be quoted whole, as
 THIRD-PARTY-NOTICES does; a Debian copyright file names them instead.
+
+--relink-under links the program again with the build's own commands, as Ninja has them in
+the build folder DIR, and finds the facts of that link with the build's own command, once
+under LOCALE and once under C.UTF-8: the two must be the same, whatever the language of
+the tools.
 """
 import argparse
+import difflib
 import functools
 import os
 import re
+import shlex
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
@@ -38,6 +47,11 @@ def linked_files(path):
     """(file, member or None) of others, read from the map in a way of this test's own: the
     LOAD lines of whole objects and the lines that say which archive member was included."""
     text = map_text(path)
+    # The map is in the C locale's English, or its members would go unseen.
+    if not re.search(r'^Linker script and memory map$', text, re.M) or \
+            (re.search(r'^LOAD \S+\.a$', text, re.M) and
+             not re.search(r'^Archive member included', text, re.M)):
+        raise ValueError(f'{path} is not in English: the link did not run in the C locale')
     included = text.split('Archive member included', 1)[-1].split('\n\n', 2)
     members = re.findall(r'^(/\S+?\.a)\(([^()]+)\)', included[1] if len(included) > 1 else '',
                          re.M)
@@ -61,6 +75,14 @@ def loaded_files(readelf, program):
     return names
 
 
+def dpkg_query(*arguments, check=True):
+    """What dpkg-query says, in the words of the C locale."""
+    environment = dict(os.environ, LC_ALL='C')
+    environment.pop('LANGUAGE', None)
+    return subprocess.run(['dpkg-query', *arguments], capture_output=True, text=True,
+                          check=check, env=environment)
+
+
 @functools.lru_cache(maxsize=None)
 def package(path):
     """The package that holds path, and its version, as dpkg says now."""
@@ -68,11 +90,10 @@ def package(path):
         raise ValueError(f'the program loads {path}, and the map shows no file of that name')
     for candidate in (path, path[4:] if path.startswith('/usr/') else '/usr' + path):
         for p in {os.path.normpath(candidate), os.path.realpath(candidate)}:
-            found = subprocess.run(['dpkg-query', '-S', p], capture_output=True, text=True)
+            found = dpkg_query('-S', p, check=False)
             if found.returncode == 0:
                 qualified = found.stdout.split(': ')[0].split(',')[0].strip()
-                version = subprocess.run(['dpkg-query', '-W', '-f', '${Version}', qualified],
-                                         capture_output=True, text=True, check=True).stdout
+                version = dpkg_query('-W', '-f', '${Version}', qualified).stdout
                 return qualified.split(':')[0], version
     raise ValueError(f'no package holds {path}')
 
@@ -145,9 +166,8 @@ def check_readme(args, notices):
         if not re.fullmatch(r'libc\.a', os.path.basename(path)):
             continue
         name, _ = package(path)
-        built = subprocess.run(['dpkg-query', '-W', '-f',
-                                '${source:Package} ${source:Version}, ${Built-Using}', name],
-                               capture_output=True, text=True, check=True).stdout
+        built = dpkg_query('-W', '-f', '${source:Package} ${source:Version}, ${Built-Using}',
+                           name).stdout
         sources = set(re.findall(r'(\S+) \(= (\S+)\)', built))
         sources.add(tuple(built.split(',')[0].split()))
         if not fetched & sources:
@@ -155,10 +175,75 @@ def check_readme(args, notices):
     return problems
 
 
+def build_commands(args):
+    """The commands that build the facts of the program, as Ninja runs them in the build
+    folder: the program's link, which writes the map, and the facts' own command."""
+    facts = os.path.join(os.path.dirname(args.map), 'facts.json')
+    said = subprocess.run([args.ninja, '-C', args.build, '-t', 'commands',
+                           os.path.relpath(facts, args.build)],
+                          capture_output=True, text=True, check=True).stdout.splitlines()
+    link = [c for c in said if f'-Map={args.map}' in c]
+    finding = [c for c in said if ' facts ' in c and f'--map {args.map}' in c]
+    if len(link) != 1 or len(finding) != 1:
+        raise ValueError(f'Ninja names {len(link)} links that write {args.map} and '
+                         f'{len(finding)} commands that read it, not one of each')
+    return link[0], finding[0]
+
+
+def swapped(command, option, value):
+    """The command with the value of one option, which it must give once, swapped."""
+    found = re.findall(rf'(?<=\s{re.escape(option)})\S+', ' ' + command)
+    if len(found) != 1:
+        raise ValueError(f'the command gives {option} {len(found)} times: {command}')
+    return re.sub(rf'(?<=\s{re.escape(option)})\S+', lambda _: shlex.quote(value),
+                  ' ' + command, count=1)[1:]
+
+
+def relinked_facts(args, locale, folder):
+    """The facts of the program linked again into folder with the build's own commands,
+    each run under locale, in the build folder."""
+    link, finding = build_commands(args)
+    program = os.path.join(folder, 'program')
+    linker_map = os.path.join(folder, 'program.map')
+    facts = os.path.join(folder, 'facts.json')
+    link = swapped(swapped(link, '-o ', program), '-Wl,-Map=', linker_map)
+    finding = swapped(swapped(swapped(finding, '--map ', linker_map), '--program ', program),
+                      '--output ', facts)
+    # gettext takes LANGUAGE before LC_ALL in every locale but C, even in C.UTF-8: the
+    # translated run has it too, and the run of C.UTF-8 none.
+    environment = dict(os.environ, LC_ALL=locale, LANG=locale)
+    environment.pop('LANGUAGE', None)
+    if locale != 'C.UTF-8':
+        environment['LANGUAGE'] = locale.split('.')[0] + ':' + locale.split('_')[0]
+    for command in (link, finding):
+        subprocess.run(command, shell=True, cwd=args.build, env=environment, check=True,
+                       capture_output=True)
+    with open(facts, encoding='utf-8') as f:
+        return f.read()
+
+
+def check_locales(args):
+    """The facts of the link are the same under a translated locale as under C.UTF-8."""
+    with tempfile.TemporaryDirectory() as folder:
+        os.mkdir(os.path.join(folder, 'translated'))
+        os.mkdir(os.path.join(folder, 'c'))
+        translated = relinked_facts(args, args.relink_under, os.path.join(folder, 'translated'))
+        untranslated = relinked_facts(args, 'C.UTF-8', os.path.join(folder, 'c'))
+    if translated == untranslated:
+        return []
+    differences = difflib.unified_diff(untranslated.splitlines(), translated.splitlines(),
+                                       'C.UTF-8', args.relink_under, n=0, lineterm='')
+    return [f'under {args.relink_under} the facts differ from those under C.UTF-8:'] + \
+        list(differences)[2:12]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--map', required=True)
-    parser.add_argument('--notices', required=True)
+    parser.add_argument('--notices')
+    parser.add_argument('--relink-under')
+    parser.add_argument('--ninja')
+    parser.add_argument('--build')
     parser.add_argument('--program')
     parser.add_argument('--readelf', default='readelf')
     parser.add_argument('--texts')
@@ -166,6 +251,12 @@ def main():
     parser.add_argument('--copyrights', action='store_true')
     parser.add_argument('--readme')
     args = parser.parse_args()
+    if args.relink_under:
+        return harness.results([(f'the program linked and its facts found under '
+                                 f'{args.relink_under} give the facts of C.UTF-8',
+                                 functools.partial(check_locales, args))], (ValueError,))
+    if not args.notices:
+        parser.error('--notices or --relink-under is needed')
     with open(args.notices, encoding='utf-8') as f:
         notices = f.read().replace('\r\n', '\n')
     checks = {'every part of others that the map shows is named, with its package and version':
