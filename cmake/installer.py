@@ -16,6 +16,12 @@ upgrade code and all that the package is built from: the files, their names, the
 the definitions, the version and the time. The package code, which names one MSI among all,
 is derived from the bytes of the package itself. The -D definitions go on to wixl, for the
 template.
+
+wixl 0.101 leaves out some of what WiX writes, and msibuild adds it to wixl's MSI: the
+Environment table, which puts the installer's folder on the PATH; in the File table, the
+version and the languages of each program's version resource; an 8.3 name beside every
+long name of a file or folder; and, where the template's MajorUpgrade has
+AllowSameVersionUpgrades="yes", the version itself among those that the upgrade replaces.
 """
 import argparse
 import hashlib
