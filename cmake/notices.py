@@ -37,14 +37,28 @@ import uuid
 # the library's own source, which their Built-Using field names), its licence, and the
 # licence texts that its Debian copyright file refers to for the linked parts. Debian's
 # copyright files give the notices of the parts under further licences; they ship whole.
+# relink names the licence that lets one relink the program with a changed library, where
+# one does.
 LIBRARIES = [
     {'name': 'GNU C Library', 'key': 'glibc', 'source': 'glibc',
      'sources': r'glibc|cross-toolchain-base',
      'files': r'lib(c|m|mvec|c_nonshared|pthread|dl|rt|util)(-[0-9.]+)?\.a|'
-              r'lib(c|m|mvec)\.so(\.[0-9]+)+|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+|'
-              r'[SMgr]?crt1\.o|crt[in]\.o',
-     'licence': 'LGPL-2.1-or-later', 'texts': ['LGPL-2.1'], 'relink': True,
+              r'lib(c|m|mvec)\.so(\.[0-9]+)+|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+',
+     'licence': 'LGPL-2.1-or-later', 'texts': ['LGPL-2.1'], 'relink': 'LGPL-2.1-or-later',
      'homepage': 'https://www.gnu.org/software/libc/'},
+    # The start files, whose sources add to the LGPL an exception for linking them into any
+    # program, which Debian's copyright file of the library does not give. crti.o and crtn.o
+    # have it whole. crt1.o and its kin are made of start.S, which has it but on 64-bit ARM,
+    # abi-note.c, which has it, and init.c, which has not: the LGPL's terms stay for them.
+    {'name': 'GNU C Library', 'key': 'glibc-start', 'source': 'glibc',
+     'sources': r'glibc|cross-toolchain-base', 'files': r'[SMgr]?crt1\.o',
+     'licence': 'LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0-note',
+     'texts': ['LGPL-2.1'], 'relink': 'LGPL-2.1-or-later',
+     'homepage': 'https://www.gnu.org/software/libc/'},
+    {'name': 'GNU C Library', 'key': 'glibc-init', 'source': 'glibc',
+     'sources': r'glibc|cross-toolchain-base', 'files': r'crt[in]\.o',
+     'licence': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note', 'texts': ['LGPL-2.1'],
+     'relink': False, 'homepage': 'https://www.gnu.org/software/libc/'},
     {'name': 'GCC run-time library', 'key': 'gcc', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?|gcc-mingw-w64',
      'files': r'libgcc(_eh|_s)?\.(a|so\.1)|crt(begin|end)[ST]?\.o|'
@@ -66,6 +80,22 @@ LIBRARIES = [
      'licence': 'ZPL-2.1 AND LicenseRef-public-domain AND LicenseRef-Lucent',
      'texts': [], 'relink': False, 'homepage': 'https://www.mingw-w64.org/'},
 ]
+# The exceptions that the notices quote, since no copyright file that they quote gives them:
+# glibc's, in the words of its start files.
+EXCEPTIONS = {
+    'GCC-exception-2.0-note':
+        'In addition to the permissions in the GNU Lesser General Public License, the Free '
+        'Software Foundation gives you unlimited permission to link the compiled version of '
+        'this file with other programs, and to distribute those programs without any '
+        'restriction coming from the use of this file. (The GNU Lesser General Public '
+        'License restrictions do apply in other respects; for example, they cover '
+        'modification of the file, and distribution when not linked into another program.)'
+        '\n\n'
+        'Note that people who make modified versions of this file are not obligated to grant '
+        'this special exception for their modified versions; it is their choice whether to '
+        'do so. The GNU Lesser General Public License gives permission to release a modified '
+        'version without this exception; this exception also makes it possible to release a '
+        'modified version which carries forward this exception.'}
 OWN_LICENCE = 'MIT'
 LICENCE_TEXTS = '/usr/share/common-licenses'
 OBJECT = re.compile(r'.+\.(o|obj|res)$')
@@ -302,7 +332,7 @@ def facts(args):
             components[key] = {
                 'library': library['name'], 'key': library['key'],
                 'licence': library['licence'], 'texts': library['texts'],
-                'relink': library['relink'] and linkage == 'static',
+                'relink': library['relink'] if linkage == 'static' else False,
                 'homepage': library['homepage'], 'package': package['Package'],
                 'architecture': package['Architecture'], 'version': package['Version'],
                 'package_source': package['source:Package'],
@@ -369,6 +399,12 @@ def part_names(component, base=True):
     return names
 
 
+def exceptions_of(components):
+    """The exceptions of the components' licences whose words the notices give."""
+    return sorted({e for c in components for e in re.findall(r'WITH (\S+)', c['licence'])
+                   if e in EXCEPTIONS})
+
+
 def texts_of(fact):
     return sorted({text for c in fact['components'] for text in c['texts']})
 
@@ -397,11 +433,11 @@ def text(args):
     relinked = {c['library']: c for c in fact['components'] if c['relink']}
     for library, c in relinked.items():
         texts = ', '.join(t + suffix for t in c['texts'])
-        out += [wrapped(f'The {library} is linked into the program and is free software under'
-                        f" {c['licence']} ({texts}). You may change it and relink the program"
-                        ' with your changed library: README says how, from the release\'s'
-                        ' source tarball and the sources of the library, which Debian gives'
-                        ' with'.split(), ''), ''] + apt_source_lines(fact) + ['']
+        out += [wrapped(f'The {library} is linked into the program, and its parts under'
+                        f" {c['relink']} ({texts}) are free software that you may change, and"
+                        ' relink the program with your changed library: README says how, from'
+                        " the release's source tarball and the sources of the library, which"
+                        ' Debian gives with'.split(), ''), ''] + apt_source_lines(fact) + ['']
     for c in fact['components']:
         how = 'linked in statically' if c['linkage'] == 'static' else 'loaded as it starts'
         out.append(f"The {c['library']}, {how}")
@@ -416,12 +452,18 @@ def text(args):
         out.append(f"    licence: {c['licence']}")
         if c['texts']:
             out.append(f"    licence text: {', '.join(t + suffix for t in c['texts'])}")
+        for exception in exceptions_of([c]):
+            out.append(f'    licence exception: {exception}, quoted below')
         if c['copyright']:
             out.append(f"    copyright and notices: below, from {c['copyright']}")
         out.append('    parts:')
         for name in part_names(c, base=False):
             out.append(wrapped(name.split(' '), '        '))
         out.append('')
+    for exception in exceptions_of(fact['components']):
+        heading = f'{exception}, in the words of the sources of the parts under it'
+        out += ['', heading, '-' * len(heading), ''] + \
+            [wrapped(p.split(), '') + '\n' for p in EXCEPTIONS[exception].split('\n\n')]
     quoted = set()
     for c in fact['components']:
         if not c['copyright']:
@@ -463,6 +505,10 @@ def debian(args):
             '; '.join(loaded)
     words = (sentence + '.').split()
     comment = wrapped(['Comment:'] + words, ' ')
+    for exception in exceptions_of(fact['components']):
+        paragraphs = [f'{exception}, in the words of the sources of the parts under it:'] + \
+            EXCEPTIONS[exception].split('\n\n')
+        comment += ''.join('\n .\n' + wrapped(p.split(), ' ') for p in paragraphs)
     with open(args.template, encoding='utf-8') as f:
         template = f.read()
     write(args.output, template.replace('@LINKED@', comment.lstrip(' '))

@@ -5,7 +5,8 @@
 archive member of others that the linker's map shows, and every library that the program
 loads, is named in them with the Debian package that holds it and that package's version
 on this machine; the licence texts that they name ship beside them as Debian has them; and
-where a README tells how to relink, it fetches the sources that the library was built from.
+a README fetches the sources that each library under the LGPL linked in was built from, or
+says that none is.
 
 Usage: notices.py --map MAP --notices FILE [--program PROGRAM --readelf PATH]
                   [--texts FOLDER [--suffix .txt]] [--copyrights] [--readme FILE]
@@ -34,6 +35,16 @@ import harness  # noqa: E402
 import program_checks  # noqa: E402
 
 LICENCE_TEXTS = '/usr/share/common-licenses'
+# The licences that glibc's sources give its start files. crti.S and crtn.S add to the LGPL
+# an exception for linking the file into any program; crt1.o and its kin (Scrt1.o, rcrt1.o)
+# are made of start.S, which has the exception but on 64-bit ARM, abi-note.c, which has it,
+# and init.c, which has not.
+START_FILES = {r'crt[in]\.o': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note',
+               r'[SMgr]?crt1\.o': 'LGPL-2.1-or-later AND '
+                                  'LGPL-2.1-or-later WITH GCC-exception-2.0-note'}
+# The words of that exception, which Debian's copyright file of the library does not give.
+EXCEPTION_WORDS = ('unlimited permission to link the compiled version of this file with '
+                   'other programs')
 
 
 @functools.lru_cache(maxsize=None)
@@ -128,6 +139,38 @@ def check_named(args, notices):
     return problems
 
 
+def clauses(notices):
+    """What the notices say of each component, with the licence that they name for it: the
+    clauses of a Debian copyright file's first comment, or the paragraphs of notices."""
+    if notices.startswith('Format: https://www.debian.org/doc/packaging-manuals/'):
+        comment = re.search(r'^Comment: (.*?)\n(?=\S|\n)', notices, re.M | re.S).group(1)
+        said = ' '.join(comment.split()).split('; ')
+        return [(c, re.search(r' under (.+?) \(see ', c)) for c in said]
+    return [(c, re.search(r'^    licence: (.+)$', c, re.M)) for c in notices.split('\n\n')]
+
+
+def check_start_files(args, notices):
+    """Each start file of the C library that the map shows is named with the licence that
+    its sources give it, and the exception that they add is quoted."""
+    problems = []
+    for path, member in linked_files(args.map):
+        name = os.path.basename(path)
+        wanted = [licence for pattern, licence in START_FILES.items()
+                  if re.fullmatch(pattern, name)]
+        if member or not wanted or \
+                'glibc' not in dpkg_query('-W', '-f', '${source:Package} ${Built-Using}',
+                                          package(path)[0]).stdout:
+            continue
+        named = [found.group(1) for clause, found in clauses(notices)
+                 if found and name in words(clause)]
+        if named != wanted:
+            problems.append(f'{name} is named under {named}, not {wanted}')
+        if 'WITH GCC-exception-2.0-note' in wanted[0] and \
+                EXCEPTION_WORDS not in ' '.join(notices.split()):
+            problems.append(f'the exception of {name} is not quoted')
+    return sorted(set(problems))
+
+
 def check_texts(args, notices):
     problems = []
     named = re.findall(r'licence text: (.+)', notices)
@@ -156,12 +199,14 @@ def check_copyrights(args, notices):
 
 
 def check_readme(args, notices):
-    """The README fetches the source of each library that was linked statically and is under
-    the LGPL, as the package that held it was built from it."""
+    """The README fetches the sources of the libraries under the LGPL that were linked
+    statically, the GNU C library's, as the package that held each was built from them; where
+    none was, it fetches none and says so."""
     with open(args.readme, encoding='utf-8') as f:
         readme = f.read()
     fetched = set(re.findall(r'^    apt-get source (\S+)=(\S+)$', readme, re.M))
-    problems = [] if fetched else ['the README fetches no source']
+    problems = []
+    lesser = False
     for path, _ in linked_files(args.map):
         if not re.fullmatch(r'libc\.a', os.path.basename(path)):
             continue
@@ -170,8 +215,18 @@ def check_readme(args, notices):
                            name).stdout
         sources = set(re.findall(r'(\S+) \(= (\S+)\)', built))
         sources.add(tuple(built.split(',')[0].split()))
+        # musl's libc.a is under the MIT licence.
+        if 'glibc' not in {source[0] for source in sources if source}:
+            continue
+        lesser = True
         if not fetched & sources:
             problems.append(f'the README fetches {fetched}, none of {sources}')
+    if lesser and not fetched:
+        problems.append('the README fetches no source')
+    if not lesser and fetched:
+        problems.append(f'the README fetches {fetched}, and no library under the LGPL is linked')
+    if not lesser and 'none of its code is under the LGPL' not in ' '.join(readme.split()):
+        problems.append('the README does not say that none of the code is under the LGPL')
     return problems
 
 
@@ -260,13 +315,15 @@ def main():
     with open(args.notices, encoding='utf-8') as f:
         notices = f.read().replace('\r\n', '\n')
     checks = {'every part of others that the map shows is named, with its package and version':
-              check_named}
+              check_named,
+              "the C library's start files are named with the licence of their sources":
+              check_start_files}
     if args.texts:
         checks['the licence texts that the notices name ship beside them'] = check_texts
     if args.copyrights:
         checks["each package's copyright file is quoted whole"] = check_copyrights
     if args.readme:
-        checks['the README fetches the sources of the C library it was built from'] = \
+        checks['the README fetches the sources of the libraries under the LGPL, or has none'] = \
             check_readme
     return harness.results([(title, functools.partial(check, args, notices))
                             for title, check in checks.items()], (ValueError,))
