@@ -27,6 +27,23 @@ constexpr char version_screen[] = "\n"
 				  "glyphrotator " GLYPHROTATOR_VERSION
 				  " was written on 2026-12-22 by the glyphrotator authors.\n";
 constexpr char error_code[] = "Errorcode: 0x0001";
+// The arguments are for a person who asks about the program; its work takes none.
+constexpr char usage[] =
+	"Usage: glyphrotator\n"
+	"       glyphrotator --help | --version\n"
+	"\n"
+	"Encrypts or decrypts one word with the Caesar shift cipher. It asks what to do\n"
+	"(1 encrypt, 2 decrypt, 3 version), then for a word and a key, the number of\n"
+	"places to shift, and writes the result on one line. The answers may also come\n"
+	"from a pipe or a file: echo 1 hello 3 | glyphrotator\n"
+	"\n"
+	"To end the input, press Ctrl+D at a terminal, or Ctrl+Z and then Enter at a\n"
+	"Windows console. The manual tells all: man glyphrotator, or README.txt beside\n"
+	"glyphrotator.exe on Windows.\n"
+	"\n"
+	"  -h, --help, /?  write this help and end\n"
+	"  --version       write the version and end\n";
+constexpr char version_line[] = "glyphrotator " GLYPHROTATOR_VERSION "\n";
 
 // The longest word; its buffer holds one byte more, for the line end of the result.
 constexpr std::uint32_t max_text = 254;
@@ -169,7 +186,51 @@ int converse(input &in, int out, int err)
 	return write_all(out, line, length + 1) ? 0 : cannot_write(err);
 }
 
+// Whether the argument is the text, byte for byte. A loop rather than strcmp, which would be
+// one more function for the loader to bind at every start.
+bool is(const char *argument, const char *text)
+{
+	while (*argument != '\0' && *argument == *text) {
+		argument++;
+		text++;
+	}
+	return *argument == *text;
+}
+
+bool asks_for_help(const char *argument)
+{
+	return is(argument, "--help") || is(argument, "-h") || is(argument, "/?");
+}
+
+std::size_t length(const char *text)
+{
+	std::size_t n = 0;
+	while (text[n] != '\0')
+		n++;
+	return n;
+}
+
+// The argument is written whole, as it was given, since it is what the person typed.
+int unexpected(int err, const char *argument)
+{
+	if (say(err, "glyphrotator: unexpected argument \"") &&
+	    write_all(err, argument, length(argument)))
+		say(err, "\": glyphrotator --help tells how to run it\n");
+	return 2;
+}
+
 } // namespace
+
+int answer_arguments(int count, char *const arguments[], int out, int err)
+{
+	const char *asked = arguments[1];
+	const bool known = asks_for_help(asked) || is(asked, "--version");
+	if (count > 2 || !known)
+		return unexpected(err, known ? arguments[2] : asked);
+	if (asks_for_help(asked))
+		return say(out, usage) ? 0 : cannot_write(err);
+	return say(out, version_line) ? 0 : cannot_write(err);
+}
 
 int dialogue(int in_fd, int out, int err)
 {

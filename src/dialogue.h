@@ -15,4 +15,11 @@
 // every write that follows a read, and closes what it opened before it returns.
 int dialogue(int in, int out, int err);
 
+// Answers the arguments of a person who asks about the program, arguments[1] on; count holds
+// the program's name too, as main's argc does. One argument of --help, -h or /? writes the
+// usage to out, and --version the version line; either returns 0, or 1 where out cannot be
+// written. Any other argument, or more than one, is named in one line on err, with a pointer
+// to --help, and gives 2.
+int answer_arguments(int count, char *const arguments[], int out, int err);
+
 #endif

@@ -4,7 +4,10 @@
 // SPDX-License-Identifier: MIT
 #include "dialogue.h"
 
-int main()
+// The work takes no arguments: any there are ask about the program, and are answered instead.
+int main(int argc, char *argv[])
 {
+	if (argc > 1)
+		return answer_arguments(argc, argv, 1, 2);
 	return dialogue(0, 1, 2);
 }

@@ -161,6 +161,7 @@ def run(case, command, stdin, bytewise, line_end, environment, strace):
         expected_rest = case['rest']
         if bytewise:
             expected_rest = case.get('byte-rest', expected_rest[1:])
+    command = command + case['args']
     if case.get('fault'):
         # A program built with AddressSanitizer cannot look for leaks under strace.
         environment = dict(environment, ASAN_OPTIONS='detect_leaks=0')

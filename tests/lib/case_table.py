@@ -4,7 +4,7 @@
 and writes, byte for byte, for each input.
 
 The table is text. '#' starts a comment line. 'NAME = VALUE' names a value for later use;
-the program's texts MENU, TEXT, SCREEN and ERRORCODE are named already, as harness.py holds
+the program's texts MENU, TEXT, SCREEN, ERRORCODE and USAGE are named already, as harness.py holds
 them. 'case "title"' starts a case, followed by the lines
     in VALUE         the bytes of standard input
     out VALUE        the expected standard output
@@ -39,6 +39,7 @@ them. 'case "title"' starts a case, followed by the lines
                      the call with which the C library finds out what a file is, whichever
                      of FSTATS it is on the system
     system NAME      optional: the case runs only where the program is built for NAME
+    args VALUE...    optional: the program's arguments, a VALUE each; by default none
 A VALUE is a run of parts: "text" with the escapes \\n \\r \\t \\\\ \\" \\xHH, a NAME, or
 N*"text" and N*NAME for N repeats.
 """
@@ -48,6 +49,8 @@ import signal
 import harness
 
 TOKEN = re.compile(r'\s*(?:(\d+)\s*\*\s*)?(?:"((?:[^"\\]|\\.)*)"|([A-Za-z_][A-Za-z0-9_]*))')
+# One VALUE among those of an args line: its parts stand together, with no blank between.
+ARGUMENT = re.compile(r'\s*(?:(?:\d+\s*\*\s*)?(?:"(?:[^"\\]|\\.)*"|[A-Za-z_][A-Za-z0-9_]*))+')
 ESCAPE = re.compile(r'\\(x[0-9a-fA-F]{2}|.)')
 SIMPLE = {'n': b'\n', 'r': b'\r', 't': b'\t', '\\': b'\\', '"': b'"'}
 VALUES = ('in', 'out', 'err', 'rest', 'byte-rest')
@@ -95,6 +98,20 @@ def value(text, names, where):
         out += part * (int(count) if count else 1)
         pos = m.end()
     return out
+
+
+def arguments(text, names, where):
+    """Each VALUE of an args line, an argument of its own."""
+    found = []
+    pos = 0
+    text = text.rstrip()
+    while pos < len(text):
+        m = ARGUMENT.match(text, pos)
+        if not m or m.end() == pos:
+            raise TableError(f'{where}: cannot read the argument {text[pos:]!r}')
+        found.append(value(m.group(0), names, where))
+        pos = m.end()
+    return found
 
 
 def exit_status(word, where):
@@ -148,7 +165,7 @@ def read_table(path, version):
             if word == 'case':
                 cases.append({'title': value(rest, {}, where).decode('utf-8', 'replace'),
                               'where': where, 'stdout': None, 'stdin': None, 'system': None,
-                              'offset': None})
+                              'offset': None, 'args': []})
             elif rest.startswith('= '):
                 names[word] = value(rest[2:], names, where)
             elif not cases:
@@ -157,6 +174,8 @@ def read_table(path, version):
                 cases[-1][word] = value(rest, names, where)
             elif word == 'status':
                 cases[-1][word] = [exit_status(w, where) for w in rest.split()]
+            elif word == 'args':
+                cases[-1][word] = arguments(rest, names, where)
             elif word == 'fault':
                 cases[-1][word] = fault(rest, where)
             elif word in WORDS:

@@ -39,6 +39,23 @@ KINDS = ('file', 'pipe', 'socket')
 SKIPPED = 77
 
 
+# What --help writes: the usage of a program that asks for its answers.
+USAGE = (b'Usage: glyphrotator\n'
+         b'       glyphrotator --help | --version\n'
+         b'\n'
+         b'Encrypts or decrypts one word with the Caesar shift cipher. It asks what to do\n'
+         b'(1 encrypt, 2 decrypt, 3 version), then for a word and a key, the number of\n'
+         b'places to shift, and writes the result on one line. The answers may also come\n'
+         b'from a pipe or a file: echo 1 hello 3 | glyphrotator\n'
+         b'\n'
+         b'To end the input, press Ctrl+D at a terminal, or Ctrl+Z and then Enter at a\n'
+         b'Windows console. The manual tells all: man glyphrotator, or README.txt beside\n'
+         b'glyphrotator.exe on Windows.\n'
+         b'\n'
+         b'  -h, --help, /?  write this help and end\n'
+         b'  --version       write the version and end\n')
+
+
 def screen(version):
     """The version screen of the given version."""
     return (SCREEN_START + b'glyphrotator ' + version.encode() +
@@ -47,7 +64,8 @@ def screen(version):
 
 def texts(version):
     """The program's texts by the names that the case table gives them."""
-    return {'MENU': MENU, 'TEXT': TEXT, 'SCREEN': screen(version), 'ERRORCODE': ERRORCODE}
+    return {'MENU': MENU, 'TEXT': TEXT, 'SCREEN': screen(version), 'ERRORCODE': ERRORCODE,
+            'USAGE': USAGE}
 
 
 def parser(doc, checks=False):
