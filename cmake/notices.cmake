@@ -48,10 +48,17 @@ function(glyphrotator_notices target)
 	set_property(TARGET ${target} PROPERTY CXX_LINKER_LAUNCHER
 		${CMAKE_COMMAND} -E env --unset=LANGUAGE LC_ALL=C ${launcher})
 	file(MAKE_DIRECTORY ${notices})
+	# A Debian package names the libraries that the program loads by the packages it depends
+	# on; any other release by what the program asks of the system that runs it.
+	if(arg_DEBIAN)
+		set(system debian)
+	else()
+		set(system other)
+	endif()
 	add_custom_command(OUTPUT ${facts}
 		COMMAND ${Python3_EXECUTABLE} ${script} facts --map ${notices}/${target}.map
 			--program $<TARGET_FILE:${target}> --readelf ${readelf}
-			--sources ${PROJECT_SOURCE_DIR} --output ${facts}
+			--sources ${PROJECT_SOURCE_DIR} --system ${system} --output ${facts}
 		DEPENDS ${target} ${script}
 		COMMENT "Finding what ${target} holds of others, in its linker map" VERBATIM)
 	set(outputs ${facts})
@@ -62,11 +69,19 @@ function(glyphrotator_notices target)
 		if(arg_CRLF)
 			set(crlf --crlf)
 		endif()
+		# The README that FILL writes says how to relink the program; without it, the notices
+		# say it themselves.
+		set(readme)
+		if(arg_FILL)
+			list(GET arg_FILL 1 filled)
+			get_filename_component(readme ${filled} NAME)
+			set(readme --readme=${readme})
+		endif()
 		add_custom_command(OUTPUT ${notices}/ship.stamp
 			COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
 			COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
 			COMMAND ${Python3_EXECUTABLE} ${script} text --facts ${facts}
-				--title ${arg_TITLE} --folder ${folder} ${crlf} --suffix=${arg_SUFFIX}
+				--title ${arg_TITLE} --folder ${folder} ${crlf} --suffix=${arg_SUFFIX} ${readme}
 			COMMAND ${CMAKE_COMMAND} -E touch ${notices}/ship.stamp
 			DEPENDS ${facts} ${script} VERBATIM)
 		list(APPEND outputs ${notices}/ship.stamp)

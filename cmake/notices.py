@@ -8,13 +8,20 @@ for relinking and the bill of materials, so that none of them can say what anoth
 
 Usage:
   notices.py facts --map MAP --program PROGRAM --readelf PATH --sources DIR --output FACTS
+                   [--system debian|other]
   notices.py text --facts FACTS --title TEXT --folder DIR [--crlf] [--suffix .txt]
+                  [--readme NAME]
   notices.py debian --facts FACTS --template COPYRIGHT_IN --licence LICENSE --output PATH
   notices.py fill --facts FACTS --template PATH --output PATH
   notices.py bom --facts FACTS --artifact PATH --version X.Y.Z --sources-tarball PATH
                  --epoch SECONDS --output PATH
 
 The bill of materials of the source tarball itself takes no facts: --facts none.
+
+--system says what installs the program: a Debian package (debian), whose dependencies name
+the packages of the libraries that the program loads, or anything else (other), which says
+only what the program asks of the system that runs it. --readme names the README that ships
+beside the notices and says how to relink the program; without one, the notices say it.
 
 facts reads the map, the program and the build machine's dpkg database, at build time, and
 stops where a part comes from no package or from a library that LIBRARIES does not know:
@@ -38,14 +45,15 @@ import uuid
 # licence texts that its Debian copyright file refers to for the linked parts. Debian's
 # copyright files give the notices of the parts under further licences; they ship whole.
 # relink names the licence that lets one relink the program with a changed library, where
-# one does.
+# one does; everywhere, a package that every Debian system has, whose copyright file is the
+# library's, where there is one.
 LIBRARIES = [
     {'name': 'GNU C Library', 'key': 'glibc', 'source': 'glibc',
      'sources': r'glibc|cross-toolchain-base',
      'files': r'lib(c|m|mvec|c_nonshared|pthread|dl|rt|util)(-[0-9.]+)?\.a|'
               r'lib(c|m|mvec)\.so(\.[0-9]+)+|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+',
      'licence': 'LGPL-2.1-or-later', 'texts': ['LGPL-2.1'], 'relink': 'LGPL-2.1-or-later',
-     'homepage': 'https://www.gnu.org/software/libc/'},
+     'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6'},
     # The start files, whose sources add to the LGPL an exception for linking them into any
     # program, which Debian's copyright file of the library does not give. crti.o and crtn.o
     # have it whole. crt1.o and its kin are made of start.S, which has it but on 64-bit ARM,
@@ -54,17 +62,17 @@ LIBRARIES = [
      'sources': r'glibc|cross-toolchain-base', 'files': r'[SMgr]?crt1\.o',
      'licence': 'LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0-note',
      'texts': ['LGPL-2.1'], 'relink': 'LGPL-2.1-or-later',
-     'homepage': 'https://www.gnu.org/software/libc/'},
+     'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6'},
     {'name': 'GNU C Library', 'key': 'glibc-init', 'source': 'glibc',
      'sources': r'glibc|cross-toolchain-base', 'files': r'crt[in]\.o',
      'licence': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note', 'texts': ['LGPL-2.1'],
-     'relink': False, 'homepage': 'https://www.gnu.org/software/libc/'},
+     'relink': False, 'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6'},
     {'name': 'GCC run-time library', 'key': 'gcc', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?|gcc-mingw-w64',
      'files': r'libgcc(_eh|_s)?\.(a|so\.1)|crt(begin|end)[ST]?\.o|'
               r'libstdc\+\+\.(a|so(\.[0-9]+)+)|libsupc\+\+\.a',
      'licence': 'GPL-3.0-or-later WITH GCC-exception-3.1', 'texts': ['GPL-3'],
-     'relink': False, 'homepage': 'https://gcc.gnu.org/'},
+     'relink': False, 'homepage': 'https://gcc.gnu.org/', 'everywhere': 'libgcc-s1'},
     {'name': 'GCC sanitizer run-time', 'key': 'libsanitizer', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?', 'files': r'lib(a|ub|l|t|hwa)san(\.so(\.[0-9]+)+|_preinit\.o)',
      'licence': 'NCSA', 'texts': [], 'relink': False, 'homepage': 'https://gcc.gnu.org/'},
@@ -306,9 +314,10 @@ def facts(args):
             paths = [name]
         if not paths:
             fail(f'the program loads {name}, which the linker did not load')
-        parts.append((paths[0], None, 'dynamic'))
+        parts.append((paths[0], None, 'dynamic', name))
+    parts = [part if len(part) == 4 else part + (None,) for part in parts]
     components = {}
-    for path, names, linkage in parts:
+    for path, names, linkage, called in parts:
         package_name, known_as = package_of(path)
         file_name = os.path.basename(path)
         if package_name:
@@ -329,28 +338,43 @@ def facts(args):
                library['key'])
         if key not in components:
             source, source_version = library_source(library, package)
+            own = f"/usr/share/doc/{package['Package'].split(':')[0]}/copyright"
+            if package_name and not os.path.isfile(own):
+                fail(f"{package['Package']} has no {own}")
             components[key] = {
                 'library': library['name'], 'key': library['key'],
                 'licence': library['licence'], 'texts': library['texts'],
                 'relink': library['relink'] if linkage == 'static' else False,
-                'homepage': library['homepage'], 'package': package['Package'],
+                'homepage': library['homepage'],
+                'provider': 'debian' if package_name else 'builder',
+                'package': package['Package'].split(':')[0],
                 'architecture': package['Architecture'], 'version': package['Version'],
                 'package_source': package['source:Package'],
                 'package_source_version': package['source:Version'],
                 'source': source, 'source_version': source_version,
+                'upstream_version': upstream(source_version),
                 'maintainer': package['Maintainer'],
-                'copyright': f"/usr/share/doc/{package['Package']}/copyright"
-                             if package_name else None,
+                'copyright': own if package_name else None,
+                'quoted': own if package_name else None,
                 'folder': None if package_name else os.path.dirname(known_as),
                 'linkage': linkage, 'parts': []}
-            if package_name and not os.path.isfile(components[key]['copyright']):
-                fail(f"{package['Package']} has no {components[key]['copyright']}")
-        part = {'file': known_as}
+            if package_name:
+                on_the_system(components[key], library, args.system)
+        part = {'file': called or known_as}
         if names is not None:
             part['members'] = names
-        # The loader is the interpreter, and may be a needed library as well.
-        if part not in components[key]['parts']:
-            components[key]['parts'].append(part)
+        # The loader is the interpreter, and may be a needed library as well: it is named by
+        # the path that the program gives it.
+        known = components[key]['parts']
+        if linkage == 'dynamic':
+            known[:] = [p for p in known
+                        if os.path.basename(p['file']) != os.path.basename(part['file'])
+                        or os.path.isabs(p['file'])]
+            if any(os.path.basename(p['file']) == os.path.basename(part['file'])
+                   for p in known):
+                continue
+        if part not in known:
+            known.append(part)
     result = {'program': os.path.basename(args.program),
               'own_licence': OWN_LICENCE,
               'own_sources': own_sources(objects, members, args.sources),
@@ -358,6 +382,39 @@ def facts(args):
                                    key=lambda c: (c['linkage'] != 'static', c['library'],
                                                   c['package']))}
     write(args.output, json.dumps(result, indent=1) + '\n')
+
+
+def upstream(version):
+    """The version that a Debian version was made from: without its epoch and revision."""
+    return re.sub(r'^[0-9]+:|-[^-]*$', '', version)
+
+
+def on_the_system(component, library, system):
+    """A component as the system that the package is for names it. A library that the
+    program loads is that of the system that runs it: a Debian package names it by the
+    package that it depends on, which a cross tool chain's package is a copy of, with the
+    version of the source that it was built from; any other system by the name that the
+    program asks for alone. A Debian package refers to the copyright file that every Debian
+    system has where its text is that of the part's own package."""
+    cross = re.fullmatch(r'(.+)-([a-z0-9]+)-cross', component['package'])
+    if component['linkage'] == 'dynamic':
+        component['built_with'] = f"{component['package']} {component['version']}"
+        if system != 'debian':
+            component.update(provider='system', package=None, architecture=None, version=None,
+                             maintainer=None, copyright=None, quoted=None)
+            return
+        if cross:
+            component.update(package=cross.group(1), architecture=cross.group(2),
+                             version=component['source_version'])
+        component['copyright'] = f"/usr/share/doc/{component['package']}/copyright"
+        return
+    everywhere = library.get('everywhere')
+    if system == 'debian' and everywhere:
+        theirs = f'/usr/share/doc/{everywhere}/copyright'
+        if os.path.isfile(theirs):
+            with open(component['quoted'], 'rb') as ours, open(theirs, 'rb') as other:
+                if ours.read() == other.read():
+                    component['copyright'] = theirs
 
 
 # --- what the facts say ------------------------------------------------------------------
@@ -426,27 +483,40 @@ def text(args):
     suffix = args.suffix
     notices = f'THIRD-PARTY-NOTICES{suffix}'
     out = [args.title, '=' * len(args.title), '',
-           wrapped(f"{fact['program']}'s own code is under the MIT licence (LICENSE{suffix})."
-                   ' The program also holds code of others, which its build took from these'
-                   ' Debian packages; each part is named as the linker found it.'.split(), ''),
+           wrapped((f"{fact['program']}'s own code is under the MIT licence (LICENSE{suffix})."
+                    ' The program also holds code of others, which its build took from these'
+                    ' Debian packages; each part is named as the linker found it.' +
+                    (' As it starts, it loads the libraries named below of the system that'
+                     ' runs it, which the package does not hold.'
+                     if any(c['provider'] == 'system' for c in fact['components']) else ''))
+                   .split(), ''),
            '']
     relinked = {c['library']: c for c in fact['components'] if c['relink']}
     for library, c in relinked.items():
         texts = ', '.join(t + suffix for t in c['texts'])
+        # Where no README ships beside the notices, as in an RPM, they say how themselves.
+        how = (f'{args.readme} says how, from the release\'s source tarball and the sources'
+               ' of the library, which Debian gives with' if args.readme else
+               "build it from the release's source tarball, as its README.md says, with the"
+               ' folder DIR of your changed files given to the linker first'
+               ' (-DCMAKE_EXE_LINKER_FLAGS="-B DIR -L DIR"); the sources of the library are'
+               ' those that Debian gives with')
         out += [wrapped(f'The {library} is linked into the program, and its parts under'
                         f" {c['relink']} ({texts}) are free software that you may change, and"
-                        ' relink the program with your changed library: README says how, from'
-                        " the release's source tarball and the sources of the library, which"
-                        ' Debian gives with'.split(), ''), ''] + apt_source_lines(fact) + ['']
+                        f' relink the program with your changed library: {how}'.split(), ''),
+                ''] + apt_source_lines(fact) + ['']
     for c in fact['components']:
         how = 'linked in statically' if c['linkage'] == 'static' else 'loaded as it starts'
         out.append(f"The {c['library']}, {how}")
-        if c['copyright']:
+        if c['provider'] == 'debian':
             out += [f"    from the Debian package {c['package']} {c['version']} "
                     f"({c['architecture']}),",
                     f"    built from the source package {c['source']} {c['source_version']}" +
                     (f" by {c['package_source']} {c['package_source_version']}"
                      if c['package_source'] != c['source'] else '')]
+        elif c['provider'] == 'system':
+            out += ['    not in the package: the system that runs the program provides it;',
+                    f"    this build linked against {c['source']} {c['upstream_version']}"]
         else:
             out.append(f"    from {c['folder']}, which no Debian package holds")
         out.append(f"    licence: {c['licence']}")
@@ -454,8 +524,8 @@ def text(args):
             out.append(f"    licence text: {', '.join(t + suffix for t in c['texts'])}")
         for exception in exceptions_of([c]):
             out.append(f'    licence exception: {exception}, quoted below')
-        if c['copyright']:
-            out.append(f"    copyright and notices: below, from {c['copyright']}")
+        if c['quoted']:
+            out.append(f"    copyright and notices: below, from {c['quoted']}")
         out.append('    parts:')
         for name in part_names(c, base=False):
             out.append(wrapped(name.split(' '), '        '))
@@ -466,14 +536,14 @@ def text(args):
             [wrapped(p.split(), '') + '\n' for p in EXCEPTIONS[exception].split('\n\n')]
     quoted = set()
     for c in fact['components']:
-        if not c['copyright']:
+        if not c['quoted']:
             continue
         # Each package's copyright file is quoted once, whatever it provides.
-        heading = f"{c['package']} {c['version']}: {c['copyright']}"
+        heading = f"{c['package']} {c['version']}: {c['quoted']}"
         if heading in quoted:
             continue
         quoted.add(heading)
-        with open(c['copyright'], encoding='utf-8') as f:
+        with open(c['quoted'], encoding='utf-8') as f:
             body = f.read()
         out += ['', heading, '-' * len(heading), '', body.rstrip('\n'), '']
     write(os.path.join(args.folder, notices), '\n'.join(out) + '\n', args.crlf)
@@ -492,9 +562,14 @@ def debian(args):
     body = '\n'.join(' ' + line if line else ' .' for line in licence.split('\n'))
     def said(c):
         files = ', '.join(part_names(c))
+        if c['linkage'] == 'dynamic':
+            return (f"{files} of {c['package']}, the package that it depends on, part of the "
+                    f"{c['library']} ({c['source']} {c['upstream_version']}, which this build "
+                    f"linked against as Debian's source package {c['source']} "
+                    f"{c['source_version']}), under {c['licence']} (see {c['copyright']})")
         return (f"{files} of {c['package']} {c['version']} (source {c['source']} "
                 f"{c['source_version']}), part of the {c['library']}, under {c['licence']} "
-                f"(see /usr/share/doc/{c['package']}/copyright)")
+                f"(see {c['copyright']})")
     linked = [said(c) for c in fact['components'] if c['linkage'] == 'static']
     loaded = [said(c) for c in fact['components'] if c['linkage'] == 'dynamic']
     sentence = 'Besides its own code, the program holds code of other packages'
@@ -556,6 +631,19 @@ def bom(args):
         depends.append({'ref': 'program',
                         'dependsOn': ['sources'] + [ref(c) for c in fact['components']]})
     for c in fact['components']:
+        if c['provider'] == 'system':
+            # What the program loads of the system that runs it, which no package names.
+            components.append({
+                'type': 'library', 'bom-ref': ref(c), 'name': c['source'],
+                'description': c['library'], 'licenses': [{'expression': c['licence']}],
+                'externalReferences': [{'type': 'website', 'url': c['homepage']}],
+                'properties': [{'name': 'glyphrotator:linkage', 'value': c['linkage']},
+                               {'name': 'glyphrotator:provided-by', 'value': 'the system'},
+                               {'name': 'glyphrotator:built-against',
+                                'value': f"{c['source']} {c['upstream_version']}"}] +
+                              [{'name': 'glyphrotator:part', 'value': n}
+                               for n in part_names(c, base=False)]})
+            continue
         maintainer = re.match(r'(.*?)\s*<(.+)>', c['maintainer'])
         components.append({
             'type': 'library', 'bom-ref': ref(c), 'name': c['package'],
@@ -596,6 +684,8 @@ def bom(args):
 
 
 def ref(component):
+    if component['provider'] == 'system':
+        return f"system#{component['linkage']}-{component['key']}"
     return f"{purl(component)}#{component['linkage']}-{component['key']}"
 
 
@@ -616,11 +706,13 @@ def main():
     p = commands.add_parser('facts')
     for option in ('map', 'program', 'readelf', 'sources', 'output'):
         p.add_argument('--' + option, required=True)
+    p.add_argument('--system', choices=('debian', 'other'), default='debian')
     p = commands.add_parser('text')
     for option in ('facts', 'title', 'folder'):
         p.add_argument('--' + option, required=True)
     p.add_argument('--crlf', action='store_true')
     p.add_argument('--suffix', default='')
+    p.add_argument('--readme', default='')
     p = commands.add_parser('debian')
     for option in ('facts', 'template', 'licence', 'output'):
         p.add_argument('--' + option, required=True)

@@ -10,10 +10,16 @@ says that none is.
 
 Usage: notices.py --map MAP --notices FILE [--program PROGRAM --readelf PATH]
                   [--texts FOLDER [--suffix .txt]] [--copyrights] [--readme FILE]
+                  [--package PACKAGE]
        notices.py --map MAP --relink-under LOCALE --ninja PATH --build DIR
 
 --copyrights asks for each package's copyright file to be quoted whole, as
 THIRD-PARTY-NOTICES does; a Debian copyright file names them instead.
+
+The libraries that the program loads are those of the system that it is installed on: the
+notices of a Debian package name them by the packages that it depends on (PACKAGE, a .deb;
+without it, those of this machine that hold them, or of which a cross tool chain's package
+is a copy), and an RPM's (PACKAGE, an .rpm) by what the program asks of the system alone.
 
 --relink-under links the program again with the build's own commands, as Ninja has them in
 the build folder DIR, and finds the facts of that link with the build's own command, once
@@ -115,17 +121,119 @@ def words(text):
     return found | {os.path.basename(w) for w in found}
 
 
-def check_named(args, notices):
-    problems = []
-    said = words(notices)
-    parts = linked_files(args.map)
+def loaded_parts(args):
+    """(the name by which the program loads a library, the file of this machine that the
+    linker took for it)."""
     loads = re.findall(r'^LOAD (/\S+)$', map_text(args.map), re.M)
+    parts = []
     for name in loaded_files(args.readelf, args.program):
         # A library that the linker took by its development link is the file it leads to.
         found = [p for p in loads if os.path.basename(p) == os.path.basename(name)]
         found += [os.path.realpath(p) for p in loads
                   if os.path.basename(os.path.realpath(p)).startswith(os.path.basename(name))]
-        parts.append((found[0] if found else name, None))
+        parts.append((name, found[0] if found else name))
+    return parts
+
+
+def source_of(name):
+    """The source package and version that the library in a package was built from: a
+    cross tool chain's package names it in its Built-Using field."""
+    built = dpkg_query('-W', '-f', '${source:Package} ${source:Version}, ${Built-Using}',
+                       name).stdout
+    using = dict(re.findall(r'(\S+) \(= (\S+)\)', built))
+    return ('glibc', using['glibc']) if 'glibc' in using else tuple(built.split(',')[0].split())
+
+
+def depended_on(args):
+    """The packages that a Debian package of the program depends on, from PACKAGE or, where
+    none is given, from the packages of this machine that hold what the program loads."""
+    if args.package:
+        depends = subprocess.run(['dpkg-deb', '--field', args.package, 'Depends'],
+                                 capture_output=True, text=True, check=True).stdout
+        return {d.split()[0] for d in depends.split(',') if d.strip()}
+    return {re.sub(r'-[a-z0-9]+-cross$', '', package(path)[0])
+            for _, path in loaded_parts(args)}
+
+
+def check_loaded(args, notices):
+    """Each library that the program loads is named as the system that the package is for
+    provides it: of a Debian package, by the package that it depends on, with the version of
+    the source that the build linked against, and not by a package of the build machine's
+    tool chain; of an RPM, by the name that the program asks for, and no Debian package or
+    folder."""
+    problems = []
+    said = words(notices)
+    rpm = args.package and args.package.endswith('.rpm')
+    depended = set() if rpm else depended_on(args)
+    for name, path in loaded_parts(args):
+        holder, _ = package(path)
+        source, version = source_of(holder)
+        wanted = {os.path.basename(name)}
+        unwanted = {path, os.path.realpath(path)} - {name}
+        if rpm:
+            unwanted |= {holder, f'/usr/share/doc/{holder}/copyright'}
+        else:
+            wanted |= {source, version, version.split('-')[0]}
+            target = re.sub(r'-[a-z0-9]+-cross$', '', holder)
+            if target not in depended:
+                problems.append(f'{name} is of {target}, which the package does not depend on '
+                                f'({sorted(depended)})')
+            wanted.add(target)
+            if target != holder:
+                unwanted |= {holder, f'/usr/share/doc/{holder}/copyright'}
+        problems += [f'the program loads {name}, and the notices do not name {w}'
+                     for w in sorted(wanted - said)]
+        if 'GNU C Library' not in ' '.join(notices.split()):
+            problems.append(f'the program loads {name}, and the notices do not say of what')
+        problems += [f'the program loads {name}, and the notices name {u}, of the build machine'
+                     for u in sorted(unwanted & said)]
+    return problems
+
+
+def check_references(args, notices):
+    """A Debian copyright file refers, for each part, to a copyright file that every system
+    which installs the package has, with the text of the copyright file of the part's own
+    package: one of a package that it depends on, or that those depend on."""
+    problems = []
+    depended = depended_on(args)
+    for holder in list(depended):
+        depends = dpkg_query('-W', '-f', '${Depends},${Pre-Depends}', holder).stdout
+        depended |= {d.split()[0].split(':')[0] for d in depends.split(',') if d.strip()}
+    parts = [(os.path.basename(path), path) for path, member in linked_files(args.map)]
+    parts += [(os.path.basename(name), path) for name, path in loaded_parts(args)]
+    for clause, _ in clauses(notices):
+        seen = re.search(r'\(see (/usr/share/doc/([^/]+)/copyright)\)', clause)
+        for name, path in parts:
+            if name not in words(clause.split(' (see ')[0]):
+                continue
+            own = f'/usr/share/doc/{package(path)[0]}/copyright'
+            if not seen:
+                problems.append(f'{name} is named with no copyright file')
+            elif seen.group(2) not in depended:
+                problems.append(f'{name} refers to {seen.group(1)}, which the package does '
+                                'not bring')
+            else:
+                with open(seen.group(1), 'rb') as theirs, open(own, 'rb') as ours:
+                    if theirs.read() != ours.read():
+                        problems.append(f'{name} refers to {seen.group(1)}, which is not {own}')
+    return sorted(set(problems))
+
+
+def check_readme_named(args, notices):
+    """The notices send the reader to a README only where one ships beside them: their own
+    words do, not those of the copyright files that they quote."""
+    own = notices
+    for path in set(re.findall(r'from (/usr/share/doc/\S+/copyright)', notices)):
+        with open(path, encoding='utf-8') as f:
+            own = own.replace(f.read().rstrip('\n'), '')
+    return ['the notices refer to a README, and none ships'] \
+        if not args.readme and re.search(r'\bREADME\b(?![.\w])', own) else []
+
+
+def check_named(args, notices):
+    problems = []
+    said = words(notices)
+    parts = linked_files(args.map)
     for path, member in parts:
         name, version = package(path)
         for word in filter(None, (os.path.basename(path), member, name, version)):
@@ -135,7 +243,7 @@ def check_named(args, notices):
     # Each part is of a Debian package, or package() has said so: none is the builder's own.
     if 'which no Debian package holds' in notices or 'unpackaged' in said:
         problems.append('the notices name a part as one of no Debian package')
-    print(f'  {len(parts)} objects, members and libraries of others, each named')
+    print(f'  {len(parts)} objects and members of others, each named')
     return problems
 
 
@@ -305,6 +413,7 @@ def main():
     parser.add_argument('--suffix', default='')
     parser.add_argument('--copyrights', action='store_true')
     parser.add_argument('--readme')
+    parser.add_argument('--package')
     args = parser.parse_args()
     if args.relink_under:
         return harness.results([(f'the program linked and its facts found under '
@@ -317,7 +426,14 @@ def main():
     checks = {'every part of others that the map shows is named, with its package and version':
               check_named,
               "the C library's start files are named with the licence of their sources":
-              check_start_files}
+              check_start_files,
+              'each library that the program loads is named as the system it is for has it':
+              check_loaded,
+              'the notices send the reader to a README only where one ships':
+              check_readme_named}
+    if notices.startswith('Format: https://www.debian.org/doc/packaging-manuals/'):
+        checks['each part refers to a copyright file that every system with the package '
+               'has'] = check_references
     if args.texts:
         checks['the licence texts that the notices name ship beside them'] = check_texts
     if args.copyrights:

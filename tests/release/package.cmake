@@ -11,13 +11,15 @@ set(root ${CMAKE_CURRENT_BINARY_DIR}/installed)
 set(program ${root}/usr/bin/glyphrotator)
 set(page ${CMAKE_CURRENT_BINARY_DIR}/glyphrotator.1)
 # What the package says of the code of others in the program: a Debian package in its
-# copyright file, an RPM in notices beside its licence, with the licence texts they name.
+# copyright file, an RPM in notices beside its licence, with the licence texts they name;
+# the libraries that the program loads, each as the system that the package is for has it.
 if(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
 	set(licenses ${root}/usr/share/licenses/glyphrotator)
 	set(shipped_notices ${licenses}/THIRD-PARTY-NOTICES --texts ${licenses} --copyrights)
 else()
 	set(shipped_notices ${root}/usr/share/doc/glyphrotator/copyright)
 endif()
+list(APPEND shipped_notices --package ${package})
 add_test(NAME install
 	COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/release/install_package.sh install ${package} ${root}
 		${page})
