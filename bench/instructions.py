@@ -2,18 +2,18 @@
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
 """Counts the instructions of one glyphrotator encrypt run and sets them against two others,
-does the same for the program linked statically, and times a run that has to skip 10 MB of
-blanks from a pipe and from a socket.
+does the same for the program linked statically with musl, and times a run that has to skip
+10 MB of blanks from a pipe and from a socket.
 
-Usage: instructions.py [--figures-only] PROGRAM STATIC_PROGRAM
+Usage: instructions.py [--figures-only] PROGRAM STATIC_PROGRAM EMPTY_STATIC_PROGRAM
 
 Each program runs under valgrind's callgrind on the same 254-letter word, once with its
 standard input from a file and once from a pipe: glyphrotator encrypting it with key 7, an
 empty C main (compiled here with gcc -O2, linked dynamically) and tr a-z h-za-g, which makes
 the same shift. glyphrotator reads a file in blocks and puts its offset back; it reads a
 pipe through a copy that it makes with tee, and takes from the pipe what it used. The
-program linked statically, as the Linux tarballs have it, is set against an empty C main
-linked as it is: a static PIE with the same hardening.
+program linked statically with musl is set against an empty main that the bench target
+links as it is: a static PIE on musl with the same hardening.
 
 Callgrind counts instructions, not time, so the figures do not depend on what else the
 machine is doing. The environment is the same for all and holds only LANG=C.UTF-8, the
@@ -46,10 +46,11 @@ SOURCES = ('file', 'pipe')
 # The most that glyphrotator may cost, as a share of each other program, by source of input.
 GOALS = {'empty C main': {'file': 1.10, 'pipe': 1.12},
          'tr a-z h-za-g': {'file': 0.50, 'pipe': 0.50}}
-STATIC_GOALS = {'empty static main': {'file': 1.10, 'pipe': 1.10}}
+# musl starts and ends an empty static main in under 2,000 instructions, so that in the
+# static program the run's own work, reading, shifting and writing, is most of the count: its
+# goal is the most that the static program may cost beyond the empty static main.
+STATIC_GOALS = {'file': 2_500, 'pipe': 3_500}
 EMPTY = b'int main(void) { return 0; }\n'
-STATIC = ['-static-pie', '-fstack-protector-strong', '-D_FORTIFY_SOURCE=2', '-Wl,-z,relro',
-          '-Wl,-z,now']
 BLANKS = 10_000_000
 # The most that a run from a socket may take, as a share of the same run from a pipe.
 SOCKET_GOAL = 3.0
@@ -129,19 +130,16 @@ def main():
     figures_only = arguments[:1] == ['--figures-only']
     if figures_only:
         arguments = arguments[1:]
-    if len(arguments) != 2:
+    if len(arguments) != 3:
         sys.exit(__doc__.strip().split('\n\n')[1])
     for tool in ('valgrind', 'gcc', 'tr', 'strip'):
         if not shutil.which(tool):
             sys.exit(f'instructions: {tool} is needed and is not on PATH')
-    program, static = (os.path.abspath(path) for path in arguments)
+    program, static, empty_static = (os.path.abspath(path) for path in arguments)
     encrypt = b'1 ' + WORD + b' 7\n'
     with tempfile.TemporaryDirectory() as folder:
         empty = os.path.join(folder, 'empty')
-        empty_static = os.path.join(folder, 'empty-static')
         subprocess.run(['gcc', '-O2', '-x', 'c', '-o', empty, '-'], input=EMPTY, check=True)
-        subprocess.run(['gcc', '-O2', '-x', 'c', '-o', empty_static, '-'] + STATIC,
-                       input=EMPTY, check=True)
         runs = {'glyphrotator': ([program], encrypt),
                 'empty C main': ([empty], b''),
                 'tr a-z h-za-g': ([shutil.which('tr'), 'a-z', 'h-za-g'], WORD),
@@ -151,14 +149,20 @@ def main():
                          for source in SOURCES}
                   for name, (command, stdin) in runs.items()}
         sizes = {name: stripped_size(path, folder)
-                 for name, path in (('glyphrotator', program), ('static glyphrotator', static))}
+                 for name, path in (('glyphrotator', program), ('static glyphrotator', static),
+                                    ('empty static main', empty_static))}
 
     print(f'instructions of one encrypt run of a {len(WORD)}-letter word (callgrind, LANG=C.UTF-8)')
     dynamic = ('glyphrotator', 'empty C main', 'tr a-z h-za-g')
     met = report({name: counts[name] for name in dynamic}, GOALS)
-    print('linked statically, as in the Linux tarballs')
+    print('linked statically with musl')
     met = report({name: counts[name] for name in ('static glyphrotator', 'empty static main')},
-                 STATIC_GOALS) and met
+                 {}) and met
+    work = {source: counts['static glyphrotator'][source] - counts['empty static main'][source]
+            for source in SOURCES}
+    met = met and all(work[source] <= STATIC_GOALS[source] for source in SOURCES)
+    print(f'  {"the run beyond the empty static main":<37}' +
+          ''.join(f'{f"{work[s]:,} (goal {STATIC_GOALS[s]:,})":>20}' for s in SOURCES))
     print('bytes of the programs, stripped: ' +
           ', '.join(f'{name} {size:,}' for name, size in sizes.items()))
     met = time_long_runs(program) and met
