@@ -30,14 +30,19 @@ its licence would go unsaid.
 import argparse
 import functools
 import hashlib
+import io
 import json
+import lzma
 import os
 import re
 import struct
 import subprocess
 import sys
+import tarfile
+import tempfile
 import time
 import uuid
+import zipfile
 
 # What the project knows of each library that its programs may link: which files are its,
 # the Debian source packages that build it (a cross tool chain's packages are built from
@@ -46,14 +51,17 @@ import uuid
 # copyright files give the notices of the parts under further licences; they ship whole.
 # relink names the licence that lets one relink the program with a changed library, where
 # one does; everywhere, a package that every Debian system has, whose copyright file is the
-# library's, where there is one.
+# library's, where there is one; cpe, the vendor and product of the library's CPE, by which
+# a scanner knows it; refs, for each LicenseRef- of the licence, the licence of the Debian
+# copyright file whose text it is.
 LIBRARIES = [
     {'name': 'GNU C Library', 'key': 'glibc', 'source': 'glibc',
      'sources': r'glibc|cross-toolchain-base',
      'files': r'lib(c|m|mvec|c_nonshared|pthread|dl|rt|util)(-[0-9.]+)?\.a|'
               r'lib(c|m|mvec)\.so(\.[0-9]+)+|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+',
      'licence': 'LGPL-2.1-or-later', 'texts': ['LGPL-2.1'], 'relink': 'LGPL-2.1-or-later',
-     'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6'},
+     'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6',
+     'cpe': 'gnu:glibc'},
     # The start files, whose sources add to the LGPL an exception for linking them into any
     # program, which Debian's copyright file of the library does not give. crti.o and crtn.o
     # have it whole. crt1.o and its kin are made of start.S, which has it but on 64-bit ARM,
@@ -62,31 +70,38 @@ LIBRARIES = [
      'sources': r'glibc|cross-toolchain-base', 'files': r'[SMgr]?crt1\.o',
      'licence': 'LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0-note',
      'texts': ['LGPL-2.1'], 'relink': 'LGPL-2.1-or-later',
-     'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6'},
+     'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6',
+     'cpe': 'gnu:glibc'},
     {'name': 'GNU C Library', 'key': 'glibc-init', 'source': 'glibc',
      'sources': r'glibc|cross-toolchain-base', 'files': r'crt[in]\.o',
      'licence': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note', 'texts': ['LGPL-2.1'],
-     'relink': False, 'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6'},
+     'relink': False, 'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6',
+     'cpe': 'gnu:glibc'},
     {'name': 'GCC run-time library', 'key': 'gcc', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?|gcc-mingw-w64',
      'files': r'libgcc(_eh|_s)?\.(a|so\.1)|crt(begin|end)[ST]?\.o|'
               r'libstdc\+\+\.(a|so(\.[0-9]+)+)|libsupc\+\+\.a',
      'licence': 'GPL-3.0-or-later WITH GCC-exception-3.1', 'texts': ['GPL-3'],
-     'relink': False, 'homepage': 'https://gcc.gnu.org/', 'everywhere': 'libgcc-s1'},
+     'relink': False, 'homepage': 'https://gcc.gnu.org/', 'everywhere': 'libgcc-s1',
+     'cpe': 'gnu:gcc'},
     {'name': 'GCC sanitizer run-time', 'key': 'libsanitizer', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?', 'files': r'lib(a|ub|l|t|hwa)san(\.so(\.[0-9]+)+|_preinit\.o)',
-     'licence': 'NCSA', 'texts': [], 'relink': False, 'homepage': 'https://gcc.gnu.org/'},
+     'licence': 'NCSA', 'texts': [], 'relink': False, 'homepage': 'https://gcc.gnu.org/',
+     'cpe': 'gnu:gcc'},
     # Its start files are in the public domain, and a few of its functions under the BSD and
     # ISC licences, which its copyright file quotes with the MIT licence.
     {'name': 'musl C library', 'key': 'musl', 'source': 'musl', 'sources': r'musl',
      'files': r'lib(c|m|pthread|dl|rt|util|xnet|resolv)\.a|[Sr]?crt1\.o|crt[in]\.o',
-     'licence': 'MIT', 'texts': [], 'relink': False, 'homepage': 'https://musl.libc.org/'},
+     'licence': 'MIT', 'texts': [], 'relink': False, 'homepage': 'https://musl.libc.org/',
+     'cpe': 'musl-libc:musl'},
     # Its start-up code and the import stubs are in the public domain, the rest under the
     # Zope Public License, and its number formatting comes from David M. Gay's gdtoa.
     {'name': 'mingw-w64 run-time', 'key': 'mingw-w64', 'source': 'mingw-w64',
      'sources': r'mingw-w64', 'files': r'.+\.(o|a)',
      'licence': 'ZPL-2.1 AND LicenseRef-public-domain AND LicenseRef-Lucent',
-     'texts': [], 'relink': False, 'homepage': 'https://www.mingw-w64.org/'},
+     'texts': [], 'relink': False, 'homepage': 'https://www.mingw-w64.org/',
+     'cpe': 'mingw-w64:mingw-w64',
+     'refs': {'LicenseRef-public-domain': 'public-domain', 'LicenseRef-Lucent': 'Lucent'}},
 ]
 # The exceptions that the notices quote, since no copyright file that they quote gives them:
 # glibc's, in the words of its start files.
@@ -357,8 +372,11 @@ def facts(args):
                 'copyright': own if package_name else None,
                 'quoted': own if package_name else None,
                 'folder': None if package_name else os.path.dirname(known_as),
-                'linkage': linkage, 'parts': []}
+                'linkage': linkage, 'licence_texts': {}, 'parts': []}
             if package_name:
+                components[key]['licence_texts'] = {
+                    name: licence_text(own, short) for name, short in
+                    library.get('refs', {}).items()}
                 on_the_system(components[key], library, args.system)
         part = {'file': called or known_as}
         if names is not None:
@@ -376,12 +394,43 @@ def facts(args):
         if part not in known:
             known.append(part)
     result = {'program': os.path.basename(args.program),
-              'own_licence': OWN_LICENCE,
+              'own_licence': OWN_LICENCE, 'distribution': distribution(),
               'own_sources': own_sources(objects, members, args.sources),
               'components': sorted(components.values(),
                                    key=lambda c: (c['linkage'] != 'static', c['library'],
                                                   c['package']))}
     write(args.output, json.dumps(result, indent=1) + '\n')
+
+
+def distribution():
+    """The distribution of the build machine, whose packages the parts come from, as
+    os-release names it: {'id': 'debian', 'release': '12'}."""
+    for path in ('/etc/os-release', '/usr/lib/os-release'):
+        if os.path.isfile(path):
+            with open(path, encoding='utf-8') as f:
+                said = dict(re.findall(r'^([A-Z_]+)="?(.*?)"?$', f.read(), re.M))
+            release = said.get('VERSION_ID') or said.get('VERSION_CODENAME')
+            if said.get('ID') and release:
+                return {'id': said['ID'], 'release': release}
+    fail('os-release names no distribution and release of the build machine, which the '
+         "purls of the packages name")
+
+
+def licence_text(path, short):
+    """The text of a licence that a machine-readable Debian copyright file gives by its short
+    name: in a paragraph of its own or in the first paragraph of files under it."""
+    with open(path, encoding='utf-8') as f:
+        paragraphs = f.read().split('\n\n')
+    found = []
+    for paragraph in paragraphs:
+        licence = re.search(r'^License: *(.*)\n((?: .*\n?)+)', paragraph + '\n', re.M)
+        if licence and licence.group(1).strip() == short:
+            body = [line[1:] for line in licence.group(2).rstrip('\n').split('\n')]
+            found.append((paragraph.startswith('License:'),
+                          '\n'.join('' if line == '.' else line for line in body)))
+    if not found:
+        fail(f'{path} gives no text of the licence {short}')
+    return sorted(found, key=lambda f: not f[0])[0][1]
 
 
 def upstream(version):
@@ -602,8 +651,10 @@ def fill(args):
 
 
 def bom(args):
-    """A CycloneDX 1.5 bill of materials of one artifact: the artifact with its SHA-256, the
-    program and its own sources, and each component linked into it."""
+    """A CycloneDX 1.5 bill of materials of one artifact: the artifact with its SHA-256 and
+    its licence, each file that it holds with its SHA-256, the program among them, the
+    program's own sources, and each component linked into it or that it loads. The texts of
+    the LicenseRef- licences are the components' evidence."""
     fact = load(args.facts) if args.facts != 'none' else \
         {'program': None, 'own_sources': [], 'components': []}
     name = os.path.basename(args.artifact)
@@ -622,19 +673,29 @@ def bom(args):
                           for s in fact.get('own_sources', [])]}
     components = [own] if name != sources_name else []
     depends = []
+    held = artifact_files(args.artifact)
     if fact.get('program'):
+        shipped = [f for f in held if os.path.basename(f) == fact['program']]
+        if len(shipped) != 1:
+            fail(f"{name} holds {len(shipped)} files named {fact['program']}, not one")
         program = {'type': 'application', 'bom-ref': 'program', 'name': fact['program'],
                    'version': version, 'supplier': authors,
+                   'hashes': [{'alg': 'SHA-256', 'content': held.pop(shipped[0])}],
                    'licenses': [{'license': {'id': OWN_LICENCE}}],
-                   'properties': [{'name': 'glyphrotator:built-from', 'value': sources_name}]}
+                   'properties': [{'name': 'glyphrotator:built-from', 'value': sources_name},
+                                  {'name': 'glyphrotator:file', 'value': shipped[0]}]}
         components.insert(0, program)
         depends.append({'ref': 'program',
-                        'dependsOn': ['sources'] + [ref(c) for c in fact['components']]})
+                        'dependsOn': ['sources'] + [ref(c, fact['distribution'])
+                                                    for c in fact['components']]})
+    components += [{'type': 'file', 'bom-ref': f'artifact/{path}', 'name': path,
+                    'hashes': [{'alg': 'SHA-256', 'content': held[path]}]}
+                   for path in sorted(held)]
     for c in fact['components']:
         if c['provider'] == 'system':
             # What the program loads of the system that runs it, which no package names.
             components.append({
-                'type': 'library', 'bom-ref': ref(c), 'name': c['source'],
+                'type': 'library', 'bom-ref': ref(c, fact['distribution']), 'name': c['source'],
                 'description': c['library'], 'licenses': [{'expression': c['licence']}],
                 'externalReferences': [{'type': 'website', 'url': c['homepage']}],
                 'properties': [{'name': 'glyphrotator:linkage', 'value': c['linkage']},
@@ -645,27 +706,61 @@ def bom(args):
                                for n in part_names(c, base=False)]})
             continue
         maintainer = re.match(r'(.*?)\s*<(.+)>', c['maintainer'])
-        components.append({
-            'type': 'library', 'bom-ref': ref(c), 'name': c['package'],
+        library = {
+            'type': 'library', 'bom-ref': ref(c, fact['distribution']), 'name': c['package'],
             'version': c['version'], 'description': c['library'],
             'supplier': {'name': 'Debian', 'url': ['https://www.debian.org/'],
                          'contact': [{'name': maintainer.group(1),
                                       'email': maintainer.group(2)}]},
-            'licenses': [{'expression': c['licence']}],
-            'purl': purl(c),
+            'licenses': [{'expression': c['licence']}]}
+        if c['provider'] == 'debian':
+            # A scanner knows the library by the source package that it was built from, which
+            # a cross tool chain's package names in its Built-Using field, and by its CPE.
+            distro = fact['distribution']
+            library.update(
+                purl=purl(c, distro),
+                pedigree={'ancestors': [{
+                    'type': 'library', 'name': c['source'], 'version': c['source_version'],
+                    'purl': f"pkg:deb/{distro['id']}/{c['source']}@"
+                            f"{escaped(c['source_version'])}?arch=source&distro="
+                            f"{distro['id']}-{distro['release']}"}]})
+            if LIBRARY_CPES.get(c['key']):
+                library['cpe'] = f"cpe:2.3:a:{LIBRARY_CPES[c['key']]}:" \
+                    f"{cpe_escaped(c['upstream_version'])}:*:*:*:*:*:*:*"
+        library.update({
             'externalReferences': [{'type': 'website', 'url': c['homepage']}],
             'properties': [{'name': 'glyphrotator:linkage', 'value': c['linkage']},
                            {'name': 'glyphrotator:source-package',
                             'value': f"{c['source']} {c['source_version']}"},
                            # A library of the builder's own has no copyright file.
                            *([{'name': 'glyphrotator:copyright', 'value': c['copyright']}]
-                             if c['copyright'] else [])] +
+                             if c['copyright'] else []),
+                           *([{'name': 'glyphrotator:built-with', 'value': c['built_with']}]
+                             if c.get('built_with') else [])] +
                           [{'name': 'glyphrotator:part', 'value': n}
                            for n in part_names(c, base=False)]})
+        if c['licence_texts']:
+            library['evidence'] = licence_evidence(c['licence_texts'])
+        components.append(library)
     top = {'type': 'file', 'bom-ref': 'artifact', 'name': name, 'version': version,
            'supplier': authors, 'hashes': [{'alg': 'SHA-256', 'content': artifact_sum}]}
-    if not components:
-        top['licenses'] = own['licenses']
+    # The artifact holds the program's own code and what is linked into it; what the program
+    # loads is not in it.
+    held_licences = []
+    for c in [{'licence': OWN_LICENCE}] + \
+            [c for c in fact['components'] if c['linkage'] == 'static']:
+        for licence in ([c['licence']] if ' OR ' in c['licence'] else
+                        c['licence'].split(' AND ')):
+            licence = f'({licence})' if ' OR ' in licence else licence
+            if licence not in held_licences:
+                held_licences.append(licence)
+    top['licenses'] = [{'expression': ' AND '.join(held_licences)}]
+    texts = {}
+    for c in fact['components']:
+        if c['linkage'] == 'static':
+            texts.update(c['licence_texts'])
+    if texts:
+        top['evidence'] = licence_evidence(texts)
     document = {
         'bomFormat': 'CycloneDX', 'specVersion': '1.5',
         'serialNumber': f'urn:uuid:{uuid.uuid5(uuid.NAMESPACE_URL, name + artifact_sum)}',
@@ -677,22 +772,125 @@ def bom(args):
                                                'version': version}]},
                      'component': top, 'supplier': authors},
         'components': components,
-        'dependencies': ([{'ref': 'artifact',
-                           'dependsOn': ['program' if fact.get('program') else 'sources']}]
-                         if components else []) + depends}
+        'dependencies': ([{'ref': 'artifact', 'dependsOn': ['program']}]
+                         if fact.get('program') else []) + depends}
     write(args.output, json.dumps(document, indent=1) + '\n')
 
 
-def ref(component):
-    if component['provider'] == 'system':
-        return f"system#{component['linkage']}-{component['key']}"
-    return f"{purl(component)}#{component['linkage']}-{component['key']}"
+# The vendor and product of each library's CPE, by its key.
+LIBRARY_CPES = {library['key']: library.get('cpe') for library in LIBRARIES}
 
 
-def purl(component):
-    version = component['version'].replace('+', '%2B').replace(':', '%3A')
-    return (f"pkg:deb/debian/{component['package']}@{version}"
-            f"?arch={component['architecture']}")
+def licence_evidence(texts):
+    """The texts of LicenseRef- licences, as a component's evidence of its licences."""
+    return {'licenses': [{'license': {'name': name, 'text': {'contentType': 'text/plain',
+                                                             'content': text}}}
+                         for name, text in sorted(texts.items())]}
+
+
+def ref(component, distro):
+    """A component's reference in the bill: its purl, where it has one, with its linkage and
+    the library, since one package may give the program more than one."""
+    at = purl(component, distro) if component['provider'] == 'debian' else \
+        component['provider']
+    return f"{at}#{component['linkage']}-{component['key']}"
+
+
+def cpe_escaped(text):
+    """A CPE's version, with the characters that the formatted string quotes quoted."""
+    return re.sub(r'([^A-Za-z0-9._-])', r'\\\1', text)
+
+
+def escaped(text):
+    """A purl's version or qualifier value, with the characters that it may not hold as they
+    are percent-encoded."""
+    return re.sub(r'[^A-Za-z0-9._~-]', lambda m: f'%{ord(m.group(0)):02X}', text)
+
+
+def purl(component, distro):
+    """A Debian package's purl, as scanners read them: its architecture, the distribution
+    and release, and the source package that it was built from, in the qualifiers' order."""
+    return (f"pkg:deb/{distro['id']}/{component['package']}@{escaped(component['version'])}"
+            f"?arch={escaped(component['architecture'])}"
+            f"&distro={distro['id']}-{escaped(distro['release'])}"
+            f"&upstream={escaped(component['source'] + '@' + component['source_version'])}")
+
+
+def artifact_files(path):
+    """The files that an artifact holds, {path in it: SHA-256}: the members of a tarball or a
+    ZIP, what a Debian package or an RPM installs (msiextract unpacks an installer)."""
+    def digest(data):
+        return hashlib.sha256(data).hexdigest()
+
+    def of_tar(data):
+        with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+            return {re.sub(r'^\./', '', m.name): digest(archive.extractfile(m).read())
+                    for m in archive.getmembers() if m.isfile()}
+    with open(path, 'rb') as f:
+        data = f.read()
+    if path.endswith(('.tar.gz', '.tgz', '.tar.xz')):
+        return of_tar(data)
+    if path.endswith('.zip'):
+        with zipfile.ZipFile(io.BytesIO(data)) as archive:
+            return {i.filename: digest(archive.read(i)) for i in archive.infolist()
+                    if not i.is_dir()}
+    if path.endswith('.deb'):
+        at = 8
+        while at + 60 <= len(data):
+            member = data[at:at + 16].decode().strip().rstrip('/')
+            size = int(data[at + 48:at + 58])
+            if member.startswith('data.tar'):
+                return of_tar(data[at + 60:at + 60 + size])
+            at += 60 + size + size % 2
+        fail(f'{path} holds no data.tar')
+    if path.endswith('.rpm'):
+        return rpm_files(path, data)
+    if path.endswith('.msi'):
+        with tempfile.TemporaryDirectory() as folder:
+            try:
+                run(['msiextract', '-C', folder, path])
+            except (OSError, subprocess.CalledProcessError) as error:
+                fail(f'msiextract cannot unpack {path} ({error}): install the package msitools')
+            found = {}
+            for where, _, names in os.walk(folder):
+                for name in names:
+                    with open(os.path.join(where, name), 'rb') as f:
+                        found[os.path.relpath(os.path.join(where, name), folder)] = \
+                            digest(f.read())
+            return found
+    fail(f'{path} is an artifact of a kind whose files cmake/notices.py cannot read')
+
+
+def rpm_files(path, data):
+    """The files of an RPM's payload, {path: SHA-256}: after the lead and the signature
+    header, padded to 8 bytes, comes the header, and then the cpio archive, compressed."""
+    at = 96
+    for padded in (True, False):
+        if data[at:at + 3] != b'\x8e\xad\xe8':
+            fail(f'{path} is not an RPM')
+        entries, size = struct.unpack_from('>II', data, at + 8)
+        at += 16 + entries * 16 + size
+        if padded:
+            at += -at % 8
+    payload = data[at:]
+    if payload[:6] == b'\xfd7zXZ\x00':
+        payload = lzma.decompress(payload)
+    elif payload[:2] == b'\x1f\x8b':
+        payload = __import__('gzip').decompress(payload)
+    found = {}
+    at = 0
+    while payload[at:at + 6] == b'070701':
+        fields = [int(payload[at + 6 + 8 * n:at + 14 + 8 * n], 16) for n in range(13)]
+        mode, size, name_size = fields[1], fields[6], fields[11]
+        name = payload[at + 110:at + 110 + name_size - 1].decode()
+        at += 110 + name_size
+        at += -at % 4
+        if name == 'TRAILER!!!':
+            return found
+        if mode & 0o170000 == 0o100000:
+            found[re.sub(r'^\./', '', name)] = hashlib.sha256(payload[at:at + size]).hexdigest()
+        at += size + -size % 4
+    fail(f'{path} has a payload that cmake/notices.py cannot read')
 
 
 def sha256(path):

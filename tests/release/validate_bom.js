@@ -1,6 +1,12 @@
 // Validates the bills of materials of a release: each with the CycloneDX library's strict JSON
 // validator for CycloneDX 1.5, each licence expression with spdx-expression-parse, and the
-// SHA-256 that each names for its artifact against the artifact beside it.
+// SHA-256 that each names for its artifact against the artifact beside it. Each names the files
+// of its artifact with their SHA-256, the program among them, which are checked against the
+// artifact where Node.js reads it (a tarball, a ZIP, a Debian package); gives its artifact a
+// licence; gives each Debian package's purl the distribution and the source package that it
+// was built from, and a CPE of the upstream version, so that a scanner finds the library
+// that a cross tool chain's package is a copy of; has the text of every LicenseRef- that it
+// names; and names no Debian package as what an RPM's program loads.
 // Usage: NODE_PATH=FOLDER/node_modules node validate_bom.js ARTIFACTS_FOLDER
 //
 // SPDX-FileCopyrightText: 2026 the glyphrotator authors
@@ -9,6 +15,7 @@
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
 const CDX = require('@cyclonedx/cyclonedx-library');
 const parseExpression = require('spdx-expression-parse');
 
@@ -37,6 +44,168 @@ function sumProblems(folder, bom) {
   return named && named.content === sum ? [] : [`${artifact.name} has the SHA-256 ${sum}`];
 }
 
+const sha256 = (data) => crypto.createHash('sha256').update(data).digest('hex');
+
+// The regular files of a tar archive, {name: SHA-256}, in ustar, pax or GNU's long names.
+function tarFiles(data) {
+  const files = {};
+  let longName = null;
+  for (let at = 0; at + 512 <= data.length;) {
+    const header = data.subarray(at, at + 512);
+    if (header.every((b) => b === 0)) break;
+    const field = (start, length) => header.subarray(start, start + length).toString('latin1')
+      .replace(/\0.*$/s, '');
+    const size = parseInt(field(124, 12).trim() || '0', 8);
+    const type = field(156, 1) || '0';
+    const body = data.subarray(at + 512, at + 512 + size);
+    at += 512 + Math.ceil(size / 512) * 512;
+    if (type === 'L') { longName = body.toString('utf8').replace(/\0.*$/s, ''); continue; }
+    if (type === 'x') {
+      const found = /\d+ path=([^\n]*)\n/.exec(body.toString('utf8'));
+      if (found) longName = found[1];
+      continue;
+    }
+    const prefix = field(345, 155);
+    const name = longName || (prefix ? `${prefix}/${field(0, 100)}` : field(0, 100));
+    longName = null;
+    if (type === '0' || type === '7') files[name.replace(/^\.\//, '')] = sha256(body);
+  }
+  return files;
+}
+
+// The files of a ZIP, {name: SHA-256}, from its central directory.
+function zipFiles(data) {
+  const files = {};
+  const end = data.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  let at = data.readUInt32LE(end + 16);
+  for (let n = data.readUInt16LE(end + 10); n > 0; n -= 1) {
+    const method = data.readUInt16LE(at + 10);
+    const packed = data.readUInt32LE(at + 20);
+    const nameLength = data.readUInt16LE(at + 28);
+    const name = data.subarray(at + 46, at + 46 + nameLength).toString('utf8');
+    const local = data.readUInt32LE(at + 42);
+    at += 46 + nameLength + data.readUInt16LE(at + 30) + data.readUInt16LE(at + 32);
+    if (name.endsWith('/')) continue;
+    const start = local + 30 + data.readUInt16LE(local + 26) + data.readUInt16LE(local + 28);
+    const stored = data.subarray(start, start + packed);
+    files[name] = sha256(method === 8 ? zlib.inflateRawSync(stored) : stored);
+  }
+  return files;
+}
+
+// The files that a Debian package installs, {name: SHA-256}, where its data is gzipped.
+function debFiles(data) {
+  for (let at = 8; at + 60 <= data.length;) {
+    const name = data.subarray(at, at + 16).toString('latin1').trim().replace(/\/$/, '');
+    const size = parseInt(data.subarray(at + 48, at + 58).toString('latin1').trim(), 10);
+    if (name === 'data.tar.gz') return tarFiles(zlib.gunzipSync(data.subarray(at + 60, at + 60 + size)));
+    at += 60 + size + (size % 2);
+  }
+  return null;
+}
+
+// The files that the artifact holds, as Node.js can read them, or null.
+function artifactFiles(file) {
+  const data = fs.readFileSync(file);
+  if (file.endsWith('.tar.gz')) return tarFiles(zlib.gunzipSync(data));
+  if (file.endsWith('.zip')) return zipFiles(data);
+  if (file.endsWith('.deb')) return debFiles(data);
+  return null;
+}
+
+// The files of the artifact that the bill names: {name: SHA-256}.
+function namedFiles(bom) {
+  const named = {};
+  for (const c of bom.components || []) {
+    const file = (c.properties || []).find((p) => p.name === 'glyphrotator:file');
+    const hash = (c.hashes || []).find((h) => h.alg === 'SHA-256');
+    if (c['bom-ref'].startsWith('artifact/') || file) {
+      named[file ? file.value : c.name] = hash ? hash.content : undefined;
+    }
+  }
+  return named;
+}
+
+function fileProblems(folder, bom) {
+  const problems = [];
+  const named = namedFiles(bom);
+  if (!Object.keys(named).length) problems.push('it names no file of its artifact');
+  for (const [name, sum] of Object.entries(named)) {
+    if (!/^[0-9a-f]{64}$/.test(sum || '')) problems.push(`${name} has no SHA-256`);
+  }
+  const program = (bom.components || []).find((c) => c['bom-ref'] === 'program');
+  if (program && !(program.properties || []).some((p) => p.name === 'glyphrotator:file')) {
+    problems.push('the program is not named as a file of the artifact');
+  }
+  const file = path.join(folder, bom.metadata.component.name);
+  const held = fs.existsSync(file) ? artifactFiles(file) : null;
+  if (held) {
+    for (const [name, sum] of Object.entries(held)) {
+      if (!(name in named)) problems.push(`${name} is in the artifact and not in the bill`);
+      else if (named[name] !== sum) problems.push(`${name} has the SHA-256 ${sum}`);
+    }
+    for (const name of Object.keys(named)) {
+      if (!(name in held)) problems.push(`${name} is in the bill and not in the artifact`);
+    }
+  }
+  return problems;
+}
+
+function qualifiers(purl) {
+  const query = purl.split('?')[1] || '';
+  return Object.fromEntries(query.split('&').filter(Boolean).map((q) => q.split('=')
+    .map(decodeURIComponent)));
+}
+
+// A Debian package names the distribution and the source package that it was built from; a
+// cross tool chain's package, named for the architecture that it builds for, is a copy of a
+// library whose source and upstream version the purl and the CPE give to a scanner.
+function packageProblems(bom) {
+  const problems = [];
+  const rpm = bom.metadata.component.name.endsWith('.rpm');
+  for (const c of (bom.components || []).filter((x) => x.type === 'library')) {
+    const linkage = (c.properties || []).find((p) => p.name === 'glyphrotator:linkage');
+    if (rpm && linkage && linkage.value === 'dynamic' && (c.purl || '').startsWith('pkg:deb/')) {
+      problems.push(`${c.name}: the RPM's program loads it as a Debian package, ${c.purl}`);
+    }
+    if (!(c.purl || '').startsWith('pkg:deb/')) continue;
+    const q = qualifiers(c.purl);
+    if (!/^debian-[0-9]+$/.test(q.distro || '')) problems.push(`${c.purl} names no distro`);
+    const source = (c.properties || []).find((p) => p.name === 'glyphrotator:source-package');
+    const [name, version] = source ? source.value.split(' ') : [];
+    if (q.upstream !== `${name}@${version}`) {
+      problems.push(`${c.purl} names the upstream ${q.upstream}, not ${name}@${version}`);
+    }
+    const upstream = (version || '').replace(/^[0-9]+:/, '').replace(/-[^-]*$/, '');
+    if (!new RegExp(`^cpe:2\\.3:a:[^:]+:[^:]+:${upstream.replace(/[.+]/g, '\\$&')}:`)
+      .test(c.cpe || '')) {
+      problems.push(`${c.name}: the CPE ${c.cpe} does not name ${upstream}`);
+    }
+    const ancestors = ((c.pedigree || {}).ancestors || []).map((a) => a.purl);
+    if (!ancestors.some((a) => a.startsWith(`pkg:deb/debian/${name}@`))) {
+      problems.push(`${c.name}: its pedigree names no source package ${name}`);
+    }
+  }
+  return problems;
+}
+
+// Each LicenseRef- that a component's licence names has its text in the component's evidence.
+function licenceRefProblems(bom) {
+  const problems = [];
+  const all = [bom.metadata.component, ...(bom.components || [])];
+  for (const c of all) {
+    const refs = new Set((c.licenses || []).flatMap((l) =>
+      (l.expression || '').match(/LicenseRef-[A-Za-z0-9.-]+/g) || []));
+    const texts = ((c.evidence || {}).licenses || []).map((l) => l.license || {});
+    for (const ref of refs) {
+      if (!texts.some((l) => l.name === ref && ((l.text || {}).content || '').trim())) {
+        problems.push(`${c.name}: ${ref} has no text`);
+      }
+    }
+  }
+  return problems;
+}
+
 async function main() {
   const folder = process.argv[2];
   const validator = new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot5);
@@ -61,9 +230,16 @@ async function main() {
     const bom = JSON.parse(text);
     report(`${name}: its licence expressions parse`, licenceProblems(bom));
     report(`${name}: it names its artifact with the artifact's SHA-256`, sumProblems(folder, bom));
+    report(`${name}: it names the files of its artifact, with their SHA-256`,
+      fileProblems(folder, bom));
+    report(`${name}: its artifact has a licence`,
+      (bom.metadata.component.licenses || []).length ? [] : ['the artifact has no licence']);
+    report(`${name}: each Debian package names its distribution, its source and its upstream`,
+      packageProblems(bom));
+    report(`${name}: every LicenseRef- has its text`, licenceRefProblems(bom));
     const linked = (bom.components || []).filter((c) => c.type === 'library');
     console.log(`  ${linked.length} components linked in: ` + linked.map((c) =>
-      `${c.name} ${c.version} (${c.properties.find((p) => p.name === 'glyphrotator:linkage').value}, ` +
+      `${c.name} ${c.version || ''} (${c.properties.find((p) => p.name === 'glyphrotator:linkage').value}, ` +
       `${c.licenses[0].expression})`).join('; '));
   }
   console.log(`${number - failed} passed, ${failed} failed`);
