@@ -149,7 +149,8 @@ def depended_on(args):
     none is given, from the packages of this machine that hold what the program loads."""
     if args.package:
         depends = subprocess.run(['dpkg-deb', '--field', args.package, 'Depends'],
-                                 capture_output=True, text=True, check=True).stdout
+                                 capture_output=True, text=True, check=True,
+                                 env=dict(os.environ, LC_ALL='C')).stdout
         return {d.split()[0] for d in depends.split(',') if d.strip()}
     return {re.sub(r'-[a-z0-9]+-cross$', '', package(path)[0])
             for _, path in loaded_parts(args)}
