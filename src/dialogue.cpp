@@ -91,9 +91,60 @@ int complain(int err, const char *what, const char *reason = nullptr)
 	return 1;
 }
 
+// The reason that a call failed, in the same words on every system. Each C library words
+// the errors in its own way (musl's "I/O error" is glibc's "Input/output error", the Windows
+// run-time's "Not enough space" glibc's "Cannot allocate memory"), so the errors that the
+// program's calls can meet have their words here, glibc's; any other is the C library's.
+struct reason_of {
+	int error;
+	const char *words;
+};
+constexpr reason_of reasons[] = {
+	{EPERM, "Operation not permitted"},
+	{ENOENT, "No such file or directory"},
+	{EINTR, "Interrupted system call"},
+	{EIO, "Input/output error"},
+	{ENXIO, "No such device or address"},
+	{EBADF, "Bad file descriptor"},
+	{EAGAIN, "Resource temporarily unavailable"},
+	{ENOMEM, "Cannot allocate memory"},
+	{EACCES, "Permission denied"},
+	{EFAULT, "Bad address"},
+	{EBUSY, "Device or resource busy"},
+	{ENODEV, "No such device"},
+	{EISDIR, "Is a directory"},
+	{EINVAL, "Invalid argument"},
+	{ENFILE, "Too many open files in system"},
+	{EMFILE, "Too many open files"},
+	{ENOTTY, "Inappropriate ioctl for device"},
+	{EFBIG, "File too large"},
+	{ENOSPC, "No space left on device"},
+	{ESPIPE, "Illegal seek"},
+	{EROFS, "Read-only file system"},
+	{EPIPE, "Broken pipe"},
+	{EOVERFLOW, "Value too large for defined data type"},
+	{ENOTSOCK, "Socket operation on non-socket"},
+	{EMSGSIZE, "Message too long"},
+	{ENOPROTOOPT, "Protocol not available"},
+	{EOPNOTSUPP, "Operation not supported"},
+	{ENOBUFS, "No buffer space available"},
+	{ENOTCONN, "Transport endpoint is not connected"},
+	{ECONNRESET, "Connection reset by peer"},
+	{ETIMEDOUT, "Connection timed out"},
+	{ENOSYS, "Function not implemented"},
+};
+
+const char *reason(int error)
+{
+	for (const reason_of &r : reasons)
+		if (r.error == error)
+			return r.words;
+	return std::strerror(error);
+}
+
 int cannot_write(int err, const char *what = "cannot write standard output")
 {
-	return complain(err, what, std::strerror(errno));
+	return complain(err, what, reason(errno));
 }
 
 // The reader has recorded why the input failed.
@@ -106,7 +157,7 @@ int cannot_read(int err, const input &in)
 	case failure::gone:
 		return complain(err, changed, "bytes that it showed are gone");
 	default:
-		return complain(err, "cannot read standard input", std::strerror(in.error));
+		return complain(err, "cannot read standard input", reason(in.error));
 	}
 }
 
