@@ -12,8 +12,8 @@ standard input from a file and once from a pipe: glyphrotator encrypting it with
 empty C main (compiled here with gcc -O2, linked dynamically) and tr a-z h-za-g, which makes
 the same shift. glyphrotator reads a file in blocks and puts its offset back; it reads a
 pipe through a copy that it makes with tee, and takes from the pipe what it used. The
-program linked statically with musl is set against an empty main that the bench target
-links as it is: a static PIE on musl with the same hardening.
+program linked statically with musl, as the Linux tarballs have it, is set against an empty
+main that the bench target links as it is: a static PIE on musl with the same hardening.
 
 Callgrind counts instructions, not time, so the figures do not depend on what else the
 machine is doing. The environment is the same for all and holds only LANG=C.UTF-8, the
@@ -155,7 +155,7 @@ def main():
     print(f'instructions of one encrypt run of a {len(WORD)}-letter word (callgrind, LANG=C.UTF-8)')
     dynamic = ('glyphrotator', 'empty C main', 'tr a-z h-za-g')
     met = report({name: counts[name] for name in dynamic}, GOALS)
-    print('linked statically with musl')
+    print('linked statically with musl, as in the Linux tarballs')
     met = report({name: counts[name] for name in ('static glyphrotator', 'empty static main')},
                  {}) and met
     work = {source: counts['static glyphrotator'][source] - counts['empty static main'][source]

@@ -1,9 +1,12 @@
 # The names that a processor which glyphrotator is released for goes by: Debian's name of
 # the architecture, RPM's, the one that ends the name of the Linux tarball; the oldest Linux
-# that Debian 12's GNU C library runs on there, as its note in a program says; and the
-# processor that QEMU emulates for the tests, that of the oldest Raspberry Pi that Debian's
-# programs for the architecture run on (the Pi 2 for 32-bit ARM, the Pi 3 for 64-bit); and
-# the loader of the C library that a program linked with it names.
+# that the tarball's program is said to run on there, that which Debian 12's own programs
+# run on, as the note of its GNU C library in each says (on 64-bit ARM 3.7, the first Linux
+# for it), for musl and the program's own calls need no later one (pipe2 came with 2.6.27),
+# though none older is tried; the processor that QEMU emulates for the tests, that of the
+# oldest Raspberry Pi that Debian's programs for the architecture run on (the Pi 2 for 32-bit
+# ARM, the Pi 3 for 64-bit); and the loader of the C library that a program linked with it
+# names.
 # glyphrotator_architecture() sets GLYPHROTATOR_DEBIAN_ARCHITECTURE,
 # GLYPHROTATOR_RPM_ARCHITECTURE, GLYPHROTATOR_TARBALL_ARCHITECTURE,
 # GLYPHROTATOR_OLDEST_KERNEL, GLYPHROTATOR_QEMU_CPU and GLYPHROTATOR_INTERPRETER for

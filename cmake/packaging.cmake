@@ -31,16 +31,15 @@ if(WIN32)
 	set(archive ${GLYPHROTATOR_PACKAGE}.zip)
 elseif(GLYPHROTATOR_STATIC)
 	# One folder for any Linux of the architecture: the program, stripped, with its manual
-	# page, a README of how to install them and how to relink the program, the licence, and
-	# the notices of the libraries linked into it with the licence texts they name.
+	# page, a README of how to install them and how to build the program again, the licence,
+	# and the notices of the libraries linked into it with the licence texts they name.
 	if(NOT GLYPHROTATOR_OLDEST_KERNEL)
 		message(FATAL_ERROR "The oldest Linux that the program runs on is known for the "
 			"processors of cmake/architectures.cmake only, not ${CMAKE_SYSTEM_PROCESSOR}")
 	endif()
-	configure_file(packaging/linux/README README.in @ONLY)
+	configure_file(packaging/linux/README README @ONLY)
 	glyphrotator_notices(glyphrotator TEXT .
-		TITLE "The code of others in glyphrotator ${PROJECT_VERSION} for Linux on ${GLYPHROTATOR_TARBALL_ARCHITECTURE}"
-		FILL ${PROJECT_BINARY_DIR}/README.in ${PROJECT_BINARY_DIR}/README)
+		TITLE "The code of others in glyphrotator ${PROJECT_VERSION} for Linux on ${GLYPHROTATOR_TARBALL_ARCHITECTURE}")
 	install(TARGETS glyphrotator RUNTIME DESTINATION .)
 	install(FILES ${PROJECT_BINARY_DIR}/man/glyphrotator.1 ${PROJECT_BINARY_DIR}/README
 		LICENSE DESTINATION .)

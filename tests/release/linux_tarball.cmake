@@ -1,6 +1,7 @@
 # The tests of a static Linux build run on the program and its manual page as they ship: out
 # of the tarball, which the build packs. A test checks the tarball itself: what it holds,
-# and that its program is static, of the right architecture, hardened and stripped.
+# and that its program is static, linked with musl and no part of glibc, of the right
+# architecture, hardened and stripped.
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
@@ -21,9 +22,6 @@ elseif(CMAKE_CROSSCOMPILING)
 	set(run_shipped --cannot-run)
 elseif(STRACE)
 	set(run_shipped --strace=${STRACE})
-endif()
-if(NOT GLYPHROTATOR_HAS_STATIC_PIE)
-	list(APPEND run_shipped --fixed-address)
 endif()
 add_test(NAME tarball
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/linux_tarball.py

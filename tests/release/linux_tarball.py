@@ -3,21 +3,18 @@
 # SPDX-License-Identifier: MIT
 """Checks a Linux tarball of glyphrotator as it ships: one folder that holds the program, its
 manual page, a README, the licence, and the notices of the code of others with the licence
-texts they name, owned by root with the modes 0755 and 0644; a program that is static, of
-the right architecture, hardened and stripped, with its code in a segment of its own and the
-control-flow protection of its architecture as far as the C library allows; and a README
-whose lines for installing work.
+text they name, owned by root with the modes 0755 and 0644; a program that is static, linked
+with musl and no part of the GNU C library, of the right architecture, hardened and
+stripped, with its code in a segment of its own and the control-flow protection of its
+architecture as far as the C library allows; and a README whose lines for installing work.
 
 Usage: linux_tarball.py --version X.Y.Z --architecture ARCH --kernel K --readelf PATH
                         --objdump PATH --strip PATH --built PROGRAM --map MAP
-                        [--fixed-address] [--emulator CMD | --cannot-run] [--strace PATH]
-                        --sources DIR TARBALL
+                        [--emulator CMD | --cannot-run] [--strace PATH] --sources DIR TARBALL
 
 PROGRAM is the program as it was linked, before it was stripped, and MAP the linker's map of
 that link; the emulator, where one is given, runs the program of another architecture, and
-without one such a program is not run. --fixed-address says that the C library of the
-architecture makes no static position-independent executables, so the program is loaded at
-a fixed address.
+without one such a program is not run.
 """
 import argparse
 import functools
@@ -33,8 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import harness  # noqa: E402
 import program_checks  # noqa: E402
 
-FILES = ('GPL-3', 'LGPL-2.1', 'LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator',
-         'glyphrotator.1')
+FILES = ('GPL-3', 'LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator', 'glyphrotator.1')
 # The property note that marks a program for its architecture's control-flow protection, as
 # readelf -n shows it: the linker gives it only where every object linked in has it.
 PROTECTION = {'x86_64': 'x86 feature: IBT, SHSTK', 'aarch64': 'AArch64 feature: BTI, PAC'}
@@ -70,37 +66,57 @@ def check_members(archive, folder):
 def check_program(args, program):
     """Static: no interpreter and no library to load. Of the right machine. Hardened: a
     position-independent executable with read-only relocations, bound at once, and a stack
-    that cannot be run; the stack protector and the fortified functions are in the program
-    as it was linked. Stripped: the shipped program is that program, stripped."""
+    that cannot be run; the stack protector is in the program as it was linked, and no
+    fortified function, which musl does not have. Stripped: the shipped program is that
+    program, stripped."""
     problems = []
     header = readelf(args, ['-h'], program)
     segments = readelf(args, ['-l'], program)
     dynamic = readelf(args, ['-d'], program)
     sections = readelf(args, ['-S'], program)
-    notes = readelf(args, ['-n'], program)
     problems += program_checks.machine(header, args.architecture)
-    if args.fixed_address:
-        # Without a dynamic section there is nothing to bind as the program starts.
-        if 'EXEC (' not in header or 'There is no dynamic section' not in dynamic:
-            problems.append('the program is not an executable at a fixed address')
-    elif 'DYN (' not in header:
+    if 'DYN (' not in header:
         problems.append('the program is not position-independent')
     if 'INTERP' in segments or 'NEEDED' in dynamic:
         problems.append('the program loads an interpreter or a library')
-    problems += program_checks.hardening(segments, dynamic, sections,
-                                         bound=not args.fixed_address)
-    abi = re.search(r'OS: Linux, ABI: ([0-9.]+)', notes)
-    if not abi or abi.group(1) != args.kernel:
-        problems.append(f'the program runs from Linux {abi and abi.group(1)}, not {args.kernel}')
-    # glibc is built with the stack protector itself, so only a call from the program's
-    # own code tells; the dialogue holds the input's block on its stack.
+    problems += program_checks.hardening(segments, dynamic, sections)
+    # Only a call from the program's own code tells, whatever musl was built with; the
+    # dialogue holds the input's block on its stack.
     dialogue = disassembly(args, ['--disassemble=_Z8dialogueiii'])
     if not re.search(r'\s(call|bl)\s.*<__stack_chk_fail>', dialogue):
         problems.append('the dialogue has no stack protector')
-    if not re.search(r'\s(call|bl)\s.*<_+snprintf_chk>', disassembly(args, ['-d'])):
-        problems.append('the program calls no fortified snprintf')
+    # musl has no _FORTIFY_SOURCE: the program calls snprintf itself, and a call of a
+    # fortified function (__snprintf_chk) would be one of glibc's.
+    code = disassembly(args, ['-d'])
+    if not re.search(r'\s(call|bl)\s.*<snprintf>', code) or re.search(r'<__\w+_chk>', code):
+        problems.append('the program calls a fortified function, or no snprintf')
     problems += check_segments(segments)
     return problems + program_checks.stripped_as_linked(args.strip, args.built, program)
+
+
+def check_musl(args, program):
+    """The C library that the linker's map shows, and the start files, are musl's, from its
+    folders (/usr/lib/TRIPLET-musl...); and the program holds nothing of glibc's: no GNU ABI
+    tag, the note that glibc's start files give a program to say the oldest Linux it runs
+    on, no symbol versions, which glibc gives its functions (GLIBC_2.34), and no such name."""
+    problems = []
+    _, objects, members = map_inputs(args.map)
+    libraries = sorted({a for a, _ in members if os.path.basename(a) == 'libc.a'})
+    starts = [o for o in objects
+              if re.fullmatch(r'[Sr]?crt1\.o|crt[in]\.o', os.path.basename(o))]
+    theirs = [p for p in libraries + starts if not re.search(r'/[^/]+-musl[^/]*/[^/]+$', p)]
+    if not libraries or not starts or theirs:
+        problems.append(f'the map shows the C library {libraries} and the start files '
+                        f'{starts}, not all of musl\'s')
+    notes = readelf(args, ['-n'], program)
+    if 'NT_GNU_ABI_TAG' in notes or 'ABI:' in notes:
+        problems.append('the program has the GNU ABI tag of glibc\'s start files')
+    if 'No version information found' not in readelf(args, ['-V'], program):
+        problems.append('the program has symbol versions')
+    with open(program, 'rb') as f:
+        if b'GLIBC_' in f.read():
+            problems.append('the program names a version of glibc')
+    return problems
 
 
 def check_segments(segments):
@@ -196,10 +212,13 @@ def check_readme(args, top):
         readme = f.read()
     folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
     for wanted in (f'glyphrotator {args.version} for Linux on {args.architecture}',
-                   f'from\n                    Linux {args.kernel} on', 'GNU C library',
-                   f'(cd {folder} first)', f'--preset linux-{args.architecture}\n',
-                   f'build/linux-{args.architecture},'):
-        if wanted not in readme:
+                   f'any Linux for {args.architecture} from Linux {args.kernel} on',
+                   'linked statically with musl', f'(cd {folder} first)',
+                   f'--preset linux-{args.architecture}\n', f'build/linux-{args.architecture},'):
+        # A line end is wanted where it stands; elsewhere the README may wrap the words.
+        said = wanted in readme if wanted.endswith('\n') else \
+            ' '.join(wanted.split()) in ' '.join(readme.split())
+        if not said:
             problems.append(f'the README does not say {wanted!r}')
     lines = re.findall(r'^    (install -D .*)$', readme, re.M)
     if len(lines) != 4:
@@ -282,19 +301,20 @@ def main():
         parser.add_argument('--' + option, required=True)
     parser.add_argument('--emulator', default='')
     parser.add_argument('--cannot-run', action='store_true')
-    parser.add_argument('--fixed-address', action='store_true')
     parser.add_argument('--strace', help='the strace that shows what the program opens')
     parser.add_argument('tarball')
     args = parser.parse_args()
     folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
     with tempfile.TemporaryDirectory() as unpacked, tarfile.open(args.tarball) as archive:
-        checks = {'the tarball holds one folder of seven files, owned by root':
+        checks = {'the tarball holds one folder of six files, owned by root':
                   lambda: check_members(archive, folder)}
         archive.extractall(unpacked)
         top = os.path.join(unpacked, folder)
         program = os.path.join(top, 'glyphrotator')
         checks['the program is static, for the architecture, hardened and stripped'] = \
             lambda: check_program(args, program)
+        checks['the program is linked with musl, and holds nothing of glibc'] = \
+            lambda: check_musl(args, program)
         # 32-bit ARM has no such protection for the program to carry.
         if args.architecture in PROTECTION:
             checks['the program has the control-flow protection that its C library allows'] = \

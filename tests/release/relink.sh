@@ -1,37 +1,34 @@
 #!/bin/sh
-# Follows the tarball README's lines for relinking the x86_64 program with a changed C
-# library: the library's files, copied into a folder of their own, stand for the changed
-# ones. The program must be linked with the files of that folder, run, and its notices must
-# name them as the builder's own, beside the parts that still come from Debian's packages.
-# Usage: relink.sh SOURCE_DIR (on x86_64, with what the linux-x86_64 workflow needs)
+# Follows the tarball README's lines for rebuilding the x86_64 program, word for word, on the
+# release's source tarball, which is the last commit as the dist workflow packs it: they
+# build the program and pass its tests, and the tarball that they leave is that of another
+# build of the same sources in another folder, byte for byte. There is nothing to relink:
+# the program holds no code under the LGPL, as tests/release/notices.py finds in the
+# linker's map, and the README says so.
+# Usage: relink.sh SOURCE_DIR (on x86_64, in a git work tree, with what the linux-x86_64
+# workflow needs)
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
 set -u
 . "$(dirname "$0")/checks.sh"
 
-mkdir "$work/changed"
-for file in libc.a rcrt1.o crti.o crtn.o; do
-	cp "$(gcc -print-file-name=$file)" "$work/changed/"
-done
-line=$(sed 's/@GLYPHROTATOR_TARBALL_ARCHITECTURE@/x86_64/g' "$source/packaging/linux/README" |
-	sed -n 's/^    \(cmake --preset linux-x86_64 --fresh .*\)$/\1/p')
-[ -n "$line" ] || echo "the README has no line that relinks the program" >"$work/log"
-# The README's line, with DIR standing for the folder, and the build in a folder of the
-# test's own.
-line=$(printf '%s' "$line" | sed "s|DIR|$work/changed|g")
-(cd "$source" && eval "$line -B '$work/build' -DBUILD_TESTING=OFF" &&
-	cmake --build "$work/build") >"$work/log" 2>&1 &&
-	grep -q "^LOAD $work/changed/libc.a\$" "$work/build/notices/glyphrotator.map" &&
-	[ "$(printf '1 abc 3\n' | "$work/build/glyphrotator")" = \
-		"option( 1: encrypt / 2: decrypt / 3: version ): Text and Key(text key): def" ]
-check $? "the README's lines link the program with the library of a folder, and it runs"
+version=$(sed -n 's/^[[:space:]]*VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
+release=glyphrotator-$version
+git -C "$source" -c safe.directory="$source" -c tar.umask=0022 archive --format=tar.gz \
+	--prefix="$release/" --output="$work/$release.tar.gz" HEAD
+lines=$(sed 's/@PROJECT_VERSION@/'"$version"'/g; s/@GLYPHROTATOR_TARBALL_ARCHITECTURE@/x86_64/g' \
+	"$source/packaging/linux/README" | sed -n '/^Rebuilding it$/,$s/^    \(.*\)$/\1/p')
+printf '%s\n' "$lines" >"$work/log"
+[ "$(printf '%s\n' "$lines" | wc -l)" = 3 ] &&
+	(cd "$work" && set -e && eval "$lines") >"$work/log" 2>&1
+check $? "the README's lines build the program from the source tarball and pass its tests"
 
-notices=$work/build/notices/ship/THIRD-PARTY-NOTICES
-cp "$notices" "$work/log" 2>/dev/null
-grep -q "from $work/changed, which no Debian package holds" "$notices" &&
-	grep -q "$work/changed/libc.a: " "$notices" &&
-	grep -q "from the Debian package libgcc-" "$notices"
-check $? "the notices name the changed library's files as the builder's own"
+tarball=$release-linux-x86_64.tar.gz
+(cd "$work/$release" && cmake --preset linux-x86_64 -B "$work/another/folder" \
+	-DBUILD_TESTING=OFF && cmake --build "$work/another/folder") >"$work/log" 2>&1 &&
+	cmp "$work/$release/build/linux-x86_64/$tarball" "$work/another/folder/$tarball" \
+		>>"$work/log" 2>&1
+check $? "the tarball that they leave is that of another build, byte for byte"
 
 summary
