@@ -3,8 +3,9 @@
 # first build is the dist workflow that has already run in SOURCE_DIR, with its tests; this
 # check only compares bytes, so it runs no test again. The second build is made from the
 # source tarball that the first packed, unpacked without git in a deeper folder, as the user
-# nobody, under the umask 077, in the time zone UTC+14 and a French locale, each release one
-# job at a time (the releases side by side, since they share nothing) and, where faketime is
+# nobody, under the umask 077, in the time zone UTC+14 and a French locale, in which the
+# tools that the build asks (the linker, readelf, dpkg) speak French, each release one job
+# at a time (the releases side by side, since they share nothing) and, where faketime is
 # installed, 400 days later. Last, root builds the Debian package in a clone that belongs to
 # nobody, whose git asks who owns it.
 # Usage: reproducible.sh SOURCE_DIR (as root, after cmake --workflow --preset dist there)
@@ -17,6 +18,11 @@ artifacts=$source/build/dist/artifacts
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
+# Without the locale, the second build would speak English after all, unseen.
+if ! locale -a | grep -qx 'fr_CH.utf8'; then
+	echo "the locale fr_CH.UTF-8 is not installed (package locales-all)" >&2
+	exit 1
+fi
 
 mkdir -p "$work/second/in/a/deeper/folder" "$work/home" "$work/logs"
 sources=$(ls "$artifacts" | grep -E '^glyphrotator-[0-9.]+\.tar\.gz$')
@@ -33,7 +39,8 @@ for presets in "release deb" "windows windows" "linux-x86_64 linux-x86_64" \
 	"deb-armhf deb-armhf" "rpm-x86_64 rpm-x86_64" "rpm-aarch64 rpm-aarch64"; do
 	set -- $presets
 	su nobody -s /bin/sh -c "cd '$tree' && umask 077 && export HOME='$work/home' \
-		TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=1 &&
+		TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 LANGUAGE=fr_CH:fr \
+		CMAKE_BUILD_PARALLEL_LEVEL=1 &&
 		$later cmake --preset $1 -DBUILD_TESTING=OFF && $later cmake --build --preset $2" \
 		>"$work/logs/$1" 2>&1 &
 	builds="$builds $!:$1"
