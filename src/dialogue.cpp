@@ -94,52 +94,79 @@ int complain(int err, const char *what, const char *reason = nullptr)
 // The reason that a call failed, in the same words on every system. Each C library words
 // the errors in its own way (musl's "I/O error" is glibc's "Input/output error", the Windows
 // run-time's "Not enough space" glibc's "Cannot allocate memory"), so the errors that the
-// program's calls can meet have their words here, glibc's; any other is the C library's.
-struct reason_of {
-	int error;
-	const char *words;
-};
-constexpr reason_of reasons[] = {
-	{EPERM, "Operation not permitted"},
-	{ENOENT, "No such file or directory"},
-	{EINTR, "Interrupted system call"},
-	{EIO, "Input/output error"},
-	{ENXIO, "No such device or address"},
-	{EBADF, "Bad file descriptor"},
-	{EAGAIN, "Resource temporarily unavailable"},
-	{ENOMEM, "Cannot allocate memory"},
-	{EACCES, "Permission denied"},
-	{EFAULT, "Bad address"},
-	{EBUSY, "Device or resource busy"},
-	{ENODEV, "No such device"},
-	{EISDIR, "Is a directory"},
-	{EINVAL, "Invalid argument"},
-	{ENFILE, "Too many open files in system"},
-	{EMFILE, "Too many open files"},
-	{ENOTTY, "Inappropriate ioctl for device"},
-	{EFBIG, "File too large"},
-	{ENOSPC, "No space left on device"},
-	{ESPIPE, "Illegal seek"},
-	{EROFS, "Read-only file system"},
-	{EPIPE, "Broken pipe"},
-	{EOVERFLOW, "Value too large for defined data type"},
-	{ENOTSOCK, "Socket operation on non-socket"},
-	{EMSGSIZE, "Message too long"},
-	{ENOPROTOOPT, "Protocol not available"},
-	{EOPNOTSUPP, "Operation not supported"},
-	{ENOBUFS, "No buffer space available"},
-	{ENOTCONN, "Transport endpoint is not connected"},
-	{ECONNRESET, "Connection reset by peer"},
-	{ETIMEDOUT, "Connection timed out"},
-	{ENOSYS, "Function not implemented"},
-};
-
+// program's calls can meet have their words here, glibc's; any other is the C library's. A
+// switch rather than a table of pointers, which the loader would have to relocate at every
+// start.
 const char *reason(int error)
 {
-	for (const reason_of &r : reasons)
-		if (r.error == error)
-			return r.words;
-	return std::strerror(error);
+	switch (error) {
+	case EPERM:
+		return "Operation not permitted";
+	case ENOENT:
+		return "No such file or directory";
+	case EINTR:
+		return "Interrupted system call";
+	case EIO:
+		return "Input/output error";
+	case ENXIO:
+		return "No such device or address";
+	case EBADF:
+		return "Bad file descriptor";
+	case EAGAIN:
+		return "Resource temporarily unavailable";
+	case ENOMEM:
+		return "Cannot allocate memory";
+	case EACCES:
+		return "Permission denied";
+	case EFAULT:
+		return "Bad address";
+	case EBUSY:
+		return "Device or resource busy";
+	case ENODEV:
+		return "No such device";
+	case EISDIR:
+		return "Is a directory";
+	case EINVAL:
+		return "Invalid argument";
+	case ENFILE:
+		return "Too many open files in system";
+	case EMFILE:
+		return "Too many open files";
+	case ENOTTY:
+		return "Inappropriate ioctl for device";
+	case EFBIG:
+		return "File too large";
+	case ENOSPC:
+		return "No space left on device";
+	case ESPIPE:
+		return "Illegal seek";
+	case EROFS:
+		return "Read-only file system";
+	case EPIPE:
+		return "Broken pipe";
+	case EOVERFLOW:
+		return "Value too large for defined data type";
+	case ENOTSOCK:
+		return "Socket operation on non-socket";
+	case EMSGSIZE:
+		return "Message too long";
+	case ENOPROTOOPT:
+		return "Protocol not available";
+	case EOPNOTSUPP:
+		return "Operation not supported";
+	case ENOBUFS:
+		return "No buffer space available";
+	case ENOTCONN:
+		return "Transport endpoint is not connected";
+	case ECONNRESET:
+		return "Connection reset by peer";
+	case ETIMEDOUT:
+		return "Connection timed out";
+	case ENOSYS:
+		return "Function not implemented";
+	default:
+		return std::strerror(error);
+	}
 }
 
 int cannot_write(int err, const char *what = "cannot write standard output")
@@ -253,19 +280,27 @@ bool asks_for_help(const char *argument)
 	return is(argument, "--help") || is(argument, "-h") || is(argument, "/?");
 }
 
-std::size_t length(const char *text)
+// Writes the text up to its NUL, some bytes at a time: the compiler would make a loop that
+// only counts them into a call of strlen, one more function for the loader to bind at every
+// start.
+bool say_text(int fd, const char *text)
 {
-	std::size_t n = 0;
-	while (text[n] != '\0')
-		n++;
-	return n;
+	for (;;) {
+		std::size_t n = 0;
+		while (n < 256 && text[n] != '\0')
+			n++;
+		if (n == 0)
+			return true;
+		if (!write_all(fd, text, n))
+			return false;
+		text += n;
+	}
 }
 
 // The argument is written whole, as it was given, since it is what the person typed.
 int unexpected(int err, const char *argument)
 {
-	if (say(err, "glyphrotator: unexpected argument \"") &&
-	    write_all(err, argument, length(argument)))
+	if (say(err, "glyphrotator: unexpected argument \"") && say_text(err, argument))
 		say(err, "\": glyphrotator --help tells how to run it\n");
 	return 2;
 }
