@@ -87,7 +87,7 @@ LIBRARIES = [
     {'name': 'GCC sanitizer run-time', 'key': 'libsanitizer', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?', 'files': r'lib(a|ub|l|t|hwa)san(\.so(\.[0-9]+)+|_preinit\.o)',
      'licence': 'NCSA', 'texts': [], 'relink': False, 'homepage': 'https://gcc.gnu.org/',
-     'cpe': 'gnu:gcc'},
+     'everywhere': 'libgcc-s1', 'cpe': 'gnu:gcc'},
     # Its start files are in the public domain, and a few of its functions under the BSD and
     # ISC licences, which its copyright file quotes with the MIT licence.
     {'name': 'musl C library', 'key': 'musl', 'source': 'musl', 'sources': r'musl',
