@@ -80,14 +80,21 @@ def unescape(text, where):
     return bytes(out + text[pos:].encode('utf-8'))
 
 
-def value(text, names, where):
-    out = b''
+def pieces(pattern, text, where, what=''):
+    """The matches of pattern that make up text, one after the other."""
     pos = 0
     text = text.rstrip()
     while pos < len(text):
-        m = TOKEN.match(text, pos)
+        m = pattern.match(text, pos)
         if not m or m.end() == pos:
-            raise TableError(f'{where}: cannot read {text[pos:]!r}')
+            raise TableError(f'{where}: cannot read {what}{text[pos:]!r}')
+        yield m
+        pos = m.end()
+
+
+def value(text, names, where):
+    out = b''
+    for m in pieces(TOKEN, text, where):
         count, string, name = m.groups()
         if string is not None:
             part = unescape(string, where)
@@ -96,22 +103,13 @@ def value(text, names, where):
         else:
             raise TableError(f'{where}: {name} is not defined')
         out += part * (int(count) if count else 1)
-        pos = m.end()
     return out
 
 
 def arguments(text, names, where):
     """Each VALUE of an args line, an argument of its own."""
-    found = []
-    pos = 0
-    text = text.rstrip()
-    while pos < len(text):
-        m = ARGUMENT.match(text, pos)
-        if not m or m.end() == pos:
-            raise TableError(f'{where}: cannot read the argument {text[pos:]!r}')
-        found.append(value(m.group(0), names, where))
-        pos = m.end()
-    return found
+    return [value(m.group(0), names, where)
+            for m in pieces(ARGUMENT, text, where, 'the argument ')]
 
 
 def exit_status(word, where):
