@@ -46,11 +46,16 @@ class Console:
         settings = ' '.join(f'{name}={shlex.quote(os.environ[name])}' for name in
                             ('WINEPREFIX', 'WINEARCH', 'WINEDEBUG', 'WINEDLLOVERRIDES')
                             if name in os.environ)
-        command = (f'stty susp undef; cd {shlex.quote(scratch)} && exec env LANG=C.UTF-8 '
-                   f'{settings} WINEPATH={shlex.quote(path)} {shlex.quote(wine)} cmd')
+        # Wine gives its console the code page of the locale that it runs in, so the locale is
+        # the same whatever the test's own: C.UTF-8, in which the console has code page 437.
+        # LC_ALL would win over LANG, and LANGUAGE over both for what Wine says.
+        command = (f'stty susp undef; cd {shlex.quote(scratch)} && exec env -u LANGUAGE '
+                   f'LANG=C.UTF-8 LC_ALL=C.UTF-8 {settings} WINEPATH={shlex.quote(path)} '
+                   f'{shlex.quote(wine)} cmd')
+        environment = {name: value for name, value in os.environ.items() if name != 'LANGUAGE'}
         subprocess.run(self.tmux + ['-u', 'new-session', '-d', '-x', str(COLUMNS), '-y',
                                     str(lines), command], check=True,
-                       env=dict(os.environ, LANG='C.UTF-8'))
+                       env=dict(environment, LANG='C.UTF-8', LC_ALL='C.UTF-8'))
         self.waits_for([self.prompt])
         self.waits_for_console()
 
