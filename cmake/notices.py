@@ -505,6 +505,11 @@ def part_names(component, base=True):
     return names
 
 
+def quoted_package(component):
+    """The Debian package whose copyright file the notices quote for the component."""
+    return re.fullmatch(r'/usr/share/doc/([^/]+)/copyright', component['quoted']).group(1)
+
+
 def exceptions_of(components):
     """The exceptions of the components' licences whose words the notices give."""
     return sorted({e for c in components for e in re.findall(r'WITH (\S+)', c['licence'])
@@ -574,9 +579,12 @@ def text(args):
         for exception in exceptions_of([c]):
             out.append(f'    licence exception: {exception}, quoted below')
         if c['quoted']:
-            out.append(f"    copyright and notices: below, from {c['quoted']}")
+            out.append('    copyright and notices: below, from the copyright file of the '
+                       f"Debian package {quoted_package(c)}")
+        # A part is named by its file alone: where the build machine kept it says nothing
+        # on the system that the release is for.
         out.append('    parts:')
-        for name in part_names(c, base=False):
+        for name in part_names(c):
             out.append(wrapped(name.split(' '), '        '))
         out.append('')
     for exception in exceptions_of(fact['components']):
@@ -588,7 +596,7 @@ def text(args):
         if not c['quoted']:
             continue
         # Each package's copyright file is quoted once, whatever it provides.
-        heading = f"{c['package']} {c['version']}: {c['quoted']}"
+        heading = f"{quoted_package(c)} {c['version']}: its copyright file"
         if heading in quoted:
             continue
         quoted.add(heading)
@@ -616,8 +624,14 @@ def debian(args):
                     f"{c['library']} ({c['source']} {c['upstream_version']}, which this build "
                     f"linked against as Debian's source package {c['source']} "
                     f"{c['source_version']}), under {c['licence']} (see {c['copyright']})")
-        return (f"{files} of {c['package']} {c['version']} (source {c['source']} "
-                f"{c['source_version']}), part of the {c['library']}, under {c['licence']} "
+        # A cross tool chain's package is of the build machine alone: what it holds is
+        # named by the Debian source package that the target's own packages come from too.
+        if c['package'].endswith('-cross'):
+            origin = f"of Debian's source package {c['source']} {c['source_version']}"
+        else:
+            origin = (f"of {c['package']} {c['version']} (source {c['source']} "
+                      f"{c['source_version']})")
+        return (f"{files} {origin}, part of the {c['library']}, under {c['licence']} "
                 f"(see {c['copyright']})")
     linked = [said(c) for c in fact['components'] if c['linkage'] == 'static']
     loaded = [said(c) for c in fact['components'] if c['linkage'] == 'dynamic']

@@ -220,15 +220,28 @@ def check_references(args, notices):
     return sorted(set(problems))
 
 
+def own_words(notices):
+    """The notices without the copyright files that they quote whole."""
+    own = notices
+    for name in set(re.findall(r'from the copyright file of the Debian package (\S+)',
+                               notices)):
+        with open(f'/usr/share/doc/{name}/copyright', encoding='utf-8') as f:
+            own = own.replace(f.read().rstrip('\n'), '')
+    return own
+
+
 def check_readme_named(args, notices):
     """The notices send the reader to a README only where one ships beside them: their own
     words do, not those of the copyright files that they quote."""
-    own = notices
-    for path in set(re.findall(r'from (/usr/share/doc/\S+/copyright)', notices)):
-        with open(path, encoding='utf-8') as f:
-            own = own.replace(f.read().rstrip('\n'), '')
     return ['the notices refer to a README, and none ships'] \
-        if not args.readme and re.search(r'\bREADME\b(?![.\w])', own) else []
+        if not args.readme and re.search(r'\bREADME\b(?![.\w])', own_words(notices)) else []
+
+
+def check_no_folders(args, notices):
+    """Notices that ship with a release name each part by its file alone, and no folder of
+    the build machine: they are read on the system that the release is for."""
+    return [f'the notices name the folder of {path}' for path in
+            sorted(set(re.findall(r'/usr/\S+', own_words(notices))))]
 
 
 def check_named(args, notices):
@@ -237,6 +250,9 @@ def check_named(args, notices):
     parts = linked_files(args.map)
     for path, member in parts:
         name, version = package(path)
+        # A Debian copyright file names a cross tool chain's part by its source package.
+        if debian_copyright(notices) and name.endswith('-cross'):
+            name, version = cross_source(name)
         for word in filter(None, (os.path.basename(path), member, name, version)):
             if word not in said:
                 problems.append(f'{os.path.basename(path)}{f"({member})" if member else ""} '
@@ -246,6 +262,23 @@ def check_named(args, notices):
         problems.append('the notices name a part as one of no Debian package')
     print(f'  {len(parts)} objects and members of others, each named')
     return problems
+
+
+def debian_copyright(notices):
+    return notices.startswith('Format: https://www.debian.org/doc/packaging-manuals/')
+
+
+def cross_source(name):
+    """The Debian source package, and its version, that a cross tool chain's package holds
+    the build of, as its Built-Using field names it: glibc for the C library's packages, GCC
+    for GCC's."""
+    built = dpkg_query('-W', '-f', '${Built-Using}', name).stdout
+    using = dict(re.findall(r'(\S+) \(= (\S+)\)', built))
+    wanted = 'glibc' if name.startswith('libc6') else next(
+        (source for source in using if re.fullmatch(r'gcc-[0-9]+', source)), None)
+    if wanted not in using:
+        raise ValueError(f'{name} names no source that it was built from: {built!r}')
+    return wanted, using[wanted]
 
 
 def clauses(notices):
@@ -300,7 +333,10 @@ def check_texts(args, notices):
 
 def check_copyrights(args, notices):
     problems = []
-    for path in sorted(set(re.findall(r'from (/usr/share/doc/\S+/copyright)', notices))):
+    quoted = re.findall(r'from the copyright file of the Debian package (\S+)', notices)
+    if not quoted:
+        problems.append('the notices quote no copyright file')
+    for path in sorted({f'/usr/share/doc/{name}/copyright' for name in quoted}):
         with open(path, encoding='utf-8') as f:
             if f.read().rstrip('\n') not in notices:
                 problems.append(f'{path} is not quoted whole')
@@ -435,6 +471,8 @@ def main():
     if notices.startswith('Format: https://www.debian.org/doc/packaging-manuals/'):
         checks['each part refers to a copyright file that every system with the package '
                'has'] = check_references
+    else:
+        checks['the notices name no folder of the build machine'] = check_no_folders
     if args.texts:
         checks['the licence texts that the notices name ship beside them'] = check_texts
     if args.copyrights:
