@@ -1,10 +1,11 @@
 // The calls of the reader of standard input in which Linux offers more than POSIX: a look into
-// a pipe without taking from it, takes and looks that never wait, whole messages, and the
-// peek offset of a socket. unix_calls_linux.cpp makes them with Linux's own calls, and
-// unix_calls_posix.cpp with POSIX's alone, for every other system.
+// a pipe without taking from it, takes and looks that never wait, whole messages, the peek
+// offset of a socket, and a pseudo-terminal's master side told by its device.
+// unix_calls_linux.cpp makes them with Linux's own calls, and unix_calls_posix.cpp with
+// POSIX's alone, for every other system.
 //
-// Each returns as a system call does: what it did, or -1 with errno set. Only the reader
-// records a failure, in the input.
+// Those that return a number return as a system call does: what it did, or -1 with errno
+// set. Only the reader records a failure, in the input.
 //
 // SPDX-FileCopyrightText: 2026 the glyphrotator authors
 // SPDX-License-Identifier: MIT
@@ -29,22 +30,37 @@ long uninterrupted(call make)
 	return n;
 }
 
-// Makes ready to look into the pipe in.fd without taking from it: 1 where the system can,
-// 0 where it cannot and the pipe is read a byte at a time, or -1.
-int open_pipe(input &in);
+// Whether the system can look into a pipe without taking from it. Where it cannot, a pipe is
+// read a byte at a time.
+bool can_look_into_pipes();
 
-// Lets go of what open_pipe took.
-void close_pipe(input &in);
+// Makes ready to look into the pipe fd without taking from it. What it takes is let go of as
+// the program ends.
+int open_pipe(int fd);
+
+// Holds the front of the pipe in.fd apart from other runs of the program that read the same
+// pipe, from the first take to the end of the program, and waits for one that holds it. Where
+// the system cannot hold it, it does nothing.
+int hold_front(const input &in);
 
 // Copies up to size bytes from the front of the pipe or the stream socket in.fd into to,
 // without taking them. It waits for them, unless told not to: then it fails with EAGAIN
 // where none are there.
-long look(input &in, unsigned char *to, std::size_t size, bool wait);
+long look(const input &in, unsigned char *to, std::size_t size, bool wait);
+
+// The same look, made just before a take to see that the front still shows what the program
+// saw there. It does not wait.
+long look_before_take(const input &in, unsigned char *to, std::size_t size);
 
 // Takes up to size bytes from the front of the pipe or the stream socket in.fd into to. They
 // have been seen there, so it fails with EAGAIN, or hands over nothing, where they are gone,
 // as far as the system can tell without waiting.
-long take(input &in, unsigned char *to, std::size_t size);
+long take(const input &in, unsigned char *to, std::size_t size);
+
+// Reads one byte of the pipe fd, which cannot be looked into, into to. Where the system has
+// pipes of packets, a read of a byte takes the whole packet that holds it and drops the
+// rest: a read that took more than its byte fails with EINVAL.
+long read_pipe_byte(int fd, unsigned char *to);
 
 // Reads the next message of the socket fd whole into to; one longer than size fails with
 // EMSGSIZE, since a read takes the rest of a message with it.
@@ -56,6 +72,10 @@ int socket_type(int fd, int *type);
 // The socket's peek offset, where a peek starts; -1 where it has none, as where the system
 // or the kind of socket knows no such thing.
 int peek_offset(int fd, int *offset);
+
+// Whether the terminal fd, of the given status, is the master side of a pseudo-terminal,
+// through which a program drives the terminal.
+bool is_terminal_master(int fd, const file_status &status);
 
 } // namespace calls
 

@@ -4,8 +4,10 @@
 // SPDX-FileCopyrightText: 2026 the glyphrotator authors
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "unix_calls.h"
@@ -50,21 +52,58 @@ long set_flags(int fd, int flags)
 	return syscall(SYS_fcntl, fd, F_SETFL, flags);
 }
 
-long close(int fd)
+long recvmsg(int fd, msghdr *message, int flags)
 {
-	return syscall(SYS_close, fd);
+	return syscall(SYS_recvmsg, fd, message, flags);
+}
+
+long open(const char *path, int flags)
+{
+	return syscall(SYS_openat, AT_FDCWD, path, flags);
+}
+
+long lock(int fd, int how)
+{
+	return syscall(SYS_flock, fd, how);
 }
 
 } // namespace kernel
 
+// The program's own pipe that holds the copy of what waits in a pipe: its ends for reading
+// and writing. The program reads one standard input, and so has one such pipe.
+int copy_pipe[2] = {-1, -1};
+
+// The input pipe opened anew, through /proc, in a description of the program's own, which
+// flock locks apart from every other description of the pipe: runs of the program that share
+// the pipe share one description, on which a lock would not hold them apart. -1 where /proc
+// cannot open the pipe.
+int front_lock = -1;
+bool holding = false;
+
+// /proc/self/fd/ and the number fd, in decimal.
+void name_of(int fd, char (&path)[32])
+{
+	char *at = path + sizeof "/proc/self/fd/" - 1;
+	char digits[12];
+	std::size_t count = 0;
+	auto left = static_cast<unsigned>(fd);
+	do {
+		digits[count++] = static_cast<char>('0' + left % 10);
+		left /= 10;
+	} while (left != 0);
+	while (count > 0)
+		*at++ = digits[--count];
+	*at = '\0';
+}
+
 // Reads exactly size bytes from the program's own pipe, which holds at least as many, and
 // returns size. A pipe of packets hands over a packet at most per read, and its copy does
 // the same.
-long read_copy(const input &in, unsigned char *to, std::size_t size)
+long read_copy(unsigned char *to, std::size_t size)
 {
 	for (std::size_t got = 0; got < size;) {
 		const long n = calls::uninterrupted(
-			[&] { return read(in.copy_pipe[0], to + got, size - got); });
+			[&] { return read(copy_pipe[0], to + got, size - got); });
 		// The program holds the other end, so its pipe never ends: a read that says so
 		// has failed.
 		if (n == 0)
@@ -80,48 +119,83 @@ long read_copy(const input &in, unsigned char *to, std::size_t size)
 
 namespace calls {
 
+bool can_look_into_pipes()
+{
+	return true;
+}
+
 // The program's own pipe never makes it wait for what it reads there: a read that would
 // wait finds the copy short of what the kernel said it holds, and fails. Its other end waits
 // as the input does, since tee and splice would not wait for input into a pipe that does not
 // wait.
-int open_pipe(input &in)
+//
+// The pipe is opened anew without waiting, as a FIFO would for a writer, and is never read
+// through that description: where it cannot be opened, the program reads on, and only runs
+// that share the pipe are not held apart. The program's own descriptors are closed by the
+// system as it ends, and with them goes its hold on the front.
+int open_pipe(int fd)
 {
-	if (kernel::pipe(in.copy_pipe) != 0 || kernel::set_flags(in.copy_pipe[0], O_NONBLOCK) != 0)
+	if (kernel::pipe(copy_pipe) != 0 || kernel::set_flags(copy_pipe[0], O_NONBLOCK) != 0)
 		return -1;
-	return 1;
+	char path[32] = "/proc/self/fd/";
+	name_of(fd, path);
+	front_lock = static_cast<int>(kernel::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+	return 0;
 }
 
-void close_pipe(input &in)
+// Another run that holds the front is waited for: it holds it from its first take to its end,
+// and so takes the bytes that it uses, and the word that it reads, whole.
+int hold_front(const input &in)
 {
-	// Nothing of the input depends on how the program's own pipe closes.
-	for (int &end : in.copy_pipe) {
-		if (end >= 0)
-			kernel::close(end);
-		end = -1;
-	}
+	if (in.own.from != source::pipe || front_lock < 0 || holding)
+		return 0;
+	const long held = uninterrupted([&] { return kernel::lock(front_lock, LOCK_EX); });
+	holding = held == 0;
+	return static_cast<int>(held);
 }
 
-long look(input &in, unsigned char *to, std::size_t size, bool wait)
+long look(const input &in, unsigned char *to, std::size_t size, bool wait)
 {
-	if (in.from == source::socket)
+	if (in.own.from == source::socket)
 		return uninterrupted([&] {
 			return kernel::recv(in.fd, to, size, MSG_PEEK | (wait ? 0 : MSG_DONTWAIT));
 		});
 	const long got = uninterrupted([&] {
-		return kernel::tee(in.fd, in.copy_pipe[1], size, wait ? 0 : SPLICE_F_NONBLOCK);
+		return kernel::tee(in.fd, copy_pipe[1], size, wait ? 0 : SPLICE_F_NONBLOCK);
 	});
-	return got > 0 ? read_copy(in, to, static_cast<std::size_t>(got)) : got;
+	return got > 0 ? read_copy(to, static_cast<std::size_t>(got)) : got;
+}
+
+// The look before a take is a call of its own in a socket, recvmsg where the look for a block
+// is recvfrom, so that a fault can be made in either alone.
+long look_before_take(const input &in, unsigned char *to, std::size_t size)
+{
+	if (in.own.from == source::socket) {
+		iovec part{to, size};
+		msghdr message{};
+		message.msg_iov = &part;
+		message.msg_iovlen = 1;
+		return uninterrupted(
+			[&] { return kernel::recvmsg(in.fd, &message, MSG_PEEK | MSG_DONTWAIT); });
+	}
+	return look(in, to, size, false);
 }
 
 // splice moves exactly so many bytes from a pipe into the program's own, even from a pipe of
 // packets, of which a read would take whole packets and drop what it has no room for.
-long take(input &in, unsigned char *to, std::size_t size)
+long take(const input &in, unsigned char *to, std::size_t size)
 {
-	if (in.from == source::socket)
+	if (in.own.from == source::socket)
 		return uninterrupted([&] { return kernel::recv(in.fd, to, size, MSG_DONTWAIT); });
 	const long got = uninterrupted(
-		[&] { return kernel::splice(in.fd, in.copy_pipe[1], size, SPLICE_F_NONBLOCK); });
-	return got > 0 ? read_copy(in, to, static_cast<std::size_t>(got)) : got;
+		[&] { return kernel::splice(in.fd, copy_pipe[1], size, SPLICE_F_NONBLOCK); });
+	return got > 0 ? read_copy(to, static_cast<std::size_t>(got)) : got;
+}
+
+// Linux reads every pipe through tee and splice.
+long read_pipe_byte(int fd, unsigned char *to)
+{
+	return uninterrupted([&] { return read(fd, to, 1); });
 }
 
 // With MSG_TRUNC, the read says how long the message was.
@@ -148,6 +222,18 @@ int peek_offset(int fd, int *offset)
 	    errno == EOPNOTSUPP)
 		return 0;
 	return -1;
+}
+
+// Linux gives the master side of every pseudo-terminal the device of /dev/ptmx, 5:2, which
+// tells it without a call; the masters of the old BSD pseudo-terminals have the major number 2.
+// Its numbers are taken from st_rdev as the C library encodes them, rather than with major()
+// and minor(), which are functions of the C library where the compiler does not inline them.
+bool is_terminal_master(int, const file_status &status)
+{
+	const auto device = static_cast<unsigned long long>(status.st_rdev);
+	const unsigned long long major = ((device >> 8) & 0xfff) | ((device >> 32) & 0xfffff000);
+	const unsigned long long minor = (device & 0xff) | ((device >> 12) & 0xffffff00);
+	return (major == 5 && minor == 2) || major == 2;
 }
 
 } // namespace calls

@@ -1,0 +1,54 @@
+// What the reader of standard input on Linux and on any other POSIX system keeps of it, and
+// the calls with which the shared part tells a file and seeks it.
+//
+// SPDX-FileCopyrightText: 2026 the glyphrotator authors
+// SPDX-License-Identifier: MIT
+#ifndef GLYPHROTATOR_INPUT_UNIX_H
+#define GLYPHROTATOR_INPUT_UNIX_H
+
+#include <cstddef>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// What standard input is, where it is no file, decides how it is read and settled.
+enum class source {
+	// A terminal that hands over a line per read, the rest of which is the program's once it
+	// has been read: nothing to settle.
+	lines,
+	// Anything else that is read a byte at a time: the program takes no byte that it does
+	// not use but the one that ends an answer, and has nothing to settle.
+	bytes,
+	// A pipe, looked into without taking from it, where the system can; settled by taking the
+	// bytes used, which must be the bytes that were seen.
+	pipe,
+	// A pipe that the system cannot look into, read a byte at a time.
+	pipe_bytes,
+	// A stream socket, looked into with a peek, and settled as a pipe is.
+	socket,
+	// A socket of messages, read a whole message at a time, since a read takes the rest of
+	// a message with it: nothing to settle.
+	messages,
+};
+
+struct reader_state {
+	source from = source::bytes;
+	// Of a pipe or a socket, the bytes of the block before block[taken] are taken from it,
+	// and the rest are still there.
+	std::size_t taken = 0;
+};
+
+using file_status = struct stat;
+
+inline int status_of(int fd, file_status *status)
+{
+	return fstat(fd, status);
+}
+
+// The offset is 64 bits wide on every system (the build asks for _FILE_OFFSET_BITS=64).
+inline long long seek_input(int fd, long long offset, int whence)
+{
+	return lseek(fd, static_cast<off_t>(offset), whence);
+}
+
+#endif
