@@ -5,8 +5,6 @@
 // SPDX-FileCopyrightText: 2026 the glyphrotator authors
 // SPDX-License-Identifier: MIT
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,20 +39,14 @@ void fail_to_find(input &in, long n)
 		failed_call(in);
 }
 
-// A loop rather than memcmp, which would be one more function to bind. It compares eight
-// bytes at a step, and looks at every step without stopping at the first that differs: the
-// bytes used are compared twice, as they are looked at and as they are taken.
+// A loop rather than memcmp, which would be one more function to bind. It looks at every
+// byte, without stopping at the first that differs, so that the compiler can compare many
+// at once.
 bool same(const unsigned char *a, const unsigned char *b, std::size_t size)
 {
-	std::uint64_t differ = 0;
-	std::size_t i = 0;
-	for (std::uint64_t x, y; i + 8 <= size; i += 8) {
-		std::memcpy(&x, a + i, 8);
-		std::memcpy(&y, b + i, 8);
-		differ |= x ^ y;
-	}
-	for (; i < size; i++)
-		differ |= static_cast<std::uint64_t>(a[i] ^ b[i]);
+	unsigned char differ = 0;
+	for (std::size_t i = 0; i < size; i++)
+		differ |= static_cast<unsigned char>(a[i] ^ b[i]);
 	return differ == 0;
 }
 
@@ -129,7 +121,7 @@ void take_held(input &in)
 
 // Another run of the program that reads the same pipe does not take between the look and the
 // take where the system can hold the front apart from it: the first take waits for a run that
-// holds it, and the program holds it from there on to its end. A word that the program reads
+// holds it, and the program holds it from there on until the input is closed. A word that the program reads
 // may go on in what comes next, once it has taken all that it saw: no other run takes the
 // rest of it in between, which would leave this run a word of two pieces. A hold that fails
 // is a failure of the input, and the bytes are taken all the same, as where the look fails.
@@ -247,7 +239,8 @@ void settle_stream(input &in)
 		take_used(in);
 }
 
-// What open_stream took of a pipe, the system lets go of as the program ends.
-void close_input(input &)
+void close_input(input &in)
 {
+	if (in.own.from == source::pipe)
+		calls::close_pipe();
 }

@@ -34,13 +34,15 @@ long uninterrupted(call make)
 // read a byte at a time.
 bool can_look_into_pipes();
 
-// Makes ready to look into the pipe fd without taking from it. What it takes is let go of as
-// the program ends.
+// Makes ready to look into the pipe fd without taking from it.
 int open_pipe(int fd);
 
+// Lets go of what open_pipe took.
+void close_pipe();
+
 // Holds the front of the pipe in.fd apart from other runs of the program that read the same
-// pipe, from the first take to the end of the program, and waits for one that holds it. Where
-// the system cannot hold it, it does nothing.
+// pipe, from the first take until close_pipe, and waits for one that holds it. Where the
+// system cannot hold it, it does nothing.
 int hold_front(const input &in);
 
 // Copies up to size bytes from the front of the pipe or the stream socket in.fd into to,

@@ -67,6 +67,11 @@ long lock(int fd, int how)
 	return syscall(SYS_flock, fd, how);
 }
 
+long close(int fd)
+{
+	return syscall(SYS_close, fd);
+}
+
 } // namespace kernel
 
 // The program's own pipe that holds the copy of what waits in a pipe: its ends for reading
@@ -80,10 +85,16 @@ int copy_pipe[2] = {-1, -1};
 int front_lock = -1;
 bool holding = false;
 
-// /proc/self/fd/ and the number fd, in decimal.
+// Writes the number fd in decimal after /proc/self/fd/ in path. Standard input is 0, and
+// takes a digit alone.
 void name_of(int fd, char (&path)[32])
 {
 	char *at = path + sizeof "/proc/self/fd/" - 1;
+	if (fd < 10) {
+		at[0] = static_cast<char>('0' + fd);
+		at[1] = '\0';
+		return;
+	}
 	char digits[12];
 	std::size_t count = 0;
 	auto left = static_cast<unsigned>(fd);
@@ -131,8 +142,7 @@ bool can_look_into_pipes()
 //
 // The pipe is opened anew without waiting, as a FIFO would for a writer, and is never read
 // through that description: where it cannot be opened, the program reads on, and only runs
-// that share the pipe are not held apart. The program's own descriptors are closed by the
-// system as it ends, and with them goes its hold on the front.
+// that share the pipe are not held apart.
 int open_pipe(int fd)
 {
 	if (kernel::pipe(copy_pipe) != 0 || kernel::set_flags(copy_pipe[0], O_NONBLOCK) != 0)
@@ -143,8 +153,20 @@ int open_pipe(int fd)
 	return 0;
 }
 
-// Another run that holds the front is waited for: it holds it from its first take to its end,
-// and so takes the bytes that it uses, and the word that it reads, whole.
+// The hold on the front goes with its description. Nothing of the input depends on how the
+// program's own descriptors close.
+void close_pipe()
+{
+	kernel::close(copy_pipe[0]);
+	kernel::close(copy_pipe[1]);
+	if (front_lock >= 0)
+		kernel::close(front_lock);
+	copy_pipe[0] = copy_pipe[1] = front_lock = -1;
+	holding = false;
+}
+
+// Another run that holds the front is waited for: it holds it from its first take until its
+// input is closed, and so takes the bytes that it uses, and the word that it reads, whole.
 int hold_front(const input &in)
 {
 	if (in.own.from != source::pipe || front_lock < 0 || holding)
@@ -178,7 +200,9 @@ long look_before_take(const input &in, unsigned char *to, std::size_t size)
 		return uninterrupted(
 			[&] { return kernel::recvmsg(in.fd, &message, MSG_PEEK | MSG_DONTWAIT); });
 	}
-	return look(in, to, size, false);
+	const long got = uninterrupted(
+		[&] { return kernel::tee(in.fd, copy_pipe[1], size, SPLICE_F_NONBLOCK); });
+	return got > 0 ? read_copy(to, static_cast<std::size_t>(got)) : got;
 }
 
 // splice moves exactly so many bytes from a pipe into the program's own, even from a pipe of

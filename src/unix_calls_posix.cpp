@@ -68,6 +68,10 @@ int open_pipe(int)
 	return 0;
 }
 
+void close_pipe()
+{
+}
+
 // POSIX's locks of a file hold no pipe that is open only for reading.
 int hold_front(const input &)
 {
