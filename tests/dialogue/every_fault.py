@@ -19,6 +19,7 @@ nothing.
 import os
 import re
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
@@ -89,16 +90,20 @@ def every_fault(strace, program, data, kind, runs):
     faulted run adds to runs whether it passed."""
     def check():
         clean = harness.run_on(program, kind, data)
+        faults = [(name, line, fault) + (harness.injecting(strace, name, nth, fault, program),)
+                  for name, nth, line in calls_of_the_program(strace, program, data, kind)
+                  for fault in FAULTS]
+        # Each faulted run has an input of its own, and where a pipe is read a byte at a time
+        # a run under strace is long: they run side by side, one a processor.
+        with ThreadPoolExecutor(len(os.sched_getaffinity(0))) as pool:
+            faulted_runs = list(pool.map(lambda f: harness.run_on(f[3], kind, data), faults))
         problems = []
-        for name, nth, line in calls_of_the_program(strace, program, data, kind):
-            for fault in FAULTS:
-                command = harness.injecting(strace, name, nth, fault, program)
-                faulted = harness.run_on(command, kind, data)
-                problem = problems_of(faulted, clean, name, line, fault)
-                runs.append(not problem)
-                if problem:
-                    problems.append(f'{fault} in {line}\n    {problem}\n    got {faulted!r}\n'
-                                    f'    without the fault {clean!r}')
+        for (name, line, fault, _), faulted in zip(faults, faulted_runs):
+            problem = problems_of(faulted, clean, name, line, fault)
+            runs.append(not problem)
+            if problem:
+                problems.append(f'{fault} in {line}\n    {problem}\n    got {faulted!r}\n'
+                                f'    without the fault {clean!r}')
         return problems
     return check
 

@@ -206,7 +206,7 @@ def trace(strace, command, kind, data, calls, **options):
 def injecting(strace, name, nth, how, command):
     """The command that runs command with the nth call of the name made as how says:
     error=ENAME, retval=N or signal=SIG."""
-    return [strace, '-qq', '-o', '/dev/null', '-e', f'trace={name}',
+    return [strace, '-qq', '-f', '--seccomp-bpf', '-o', '/dev/null', '-e', f'trace={name}',
             '-e', f'inject={name}:{how}:when={nth}'] + command
 
 
