@@ -263,29 +263,51 @@ def check_installed(args, prefix, environment):
     return problems
 
 
+# The one file that the program opens: a pipe on its standard input, anew, so as to hold it
+# apart from other runs that read the same pipe.
+PIPE_OPENED_ANEW = 'openat(AT_FDCWD, "/proc/self/fd/0", O_RDONLY|O_NONBLOCK|O_CLOEXEC)'
+
+
 def check_nothing_loaded(args, program):
-    """As it runs, the program opens no file: no library, no locale data, no NSS module;
-    strace shows it, on each path of a run, for a program that runs here without an
-    emulator, whose own files strace would show too. A folder as input makes the run say
-    why it cannot read it, in the words of the C library."""
+    """As it runs, the program opens no file but a pipe on its standard input, anew: no
+    library, no locale data, no NSS module; strace shows it, on each path of a run from a
+    file and from a pipe, for a program that runs here without an emulator, whose own files
+    strace would show too. A folder as input makes the run say why it cannot read it, in the
+    words of the C library."""
     problems = []
     folder = os.open('/', os.O_RDONLY)
     try:
         for answers in (b'1 abc 3\n', b'3\n', b'4\n', b'1 abc\n', b'2 ' + b'x' * 300 + b' 1\n',
                         folder):
-            given = {'stdin': answers} if answers == folder else {'input': answers}
-            with tempfile.TemporaryDirectory() as scratch:
-                log = os.path.join(scratch, 'trace')
-                subprocess.run([args.strace, '-qq', '-o', log, '-e',
-                                'trace=open,openat,openat2', program], capture_output=True,
-                               check=False, **given)
-                with open(log, encoding='utf-8', errors='replace') as trace:
-                    opened = trace.read().splitlines()
-            if opened:
-                problems.append(f'on {answers!r:.20} it calls {opened}')
+            for kind in ('file', 'pipe') if answers != folder else ('folder',):
+                opened = files_opened(args, program, kind, answers)
+                allowed = [PIPE_OPENED_ANEW] if kind == 'pipe' else []
+                if opened != allowed:
+                    problems.append(f'on {answers!r:.20} from a {kind} it calls {opened}')
     finally:
         os.close(folder)
     return problems
+
+
+def files_opened(args, program, kind, answers):
+    """The calls that open a file in a run of the program on answers, given as the kind,
+    each without the descriptor that it returns."""
+    with tempfile.TemporaryDirectory() as scratch:
+        log = os.path.join(scratch, 'trace')
+        if kind == 'file':
+            with open(os.path.join(scratch, 'answers'), 'wb') as f:
+                f.write(answers)
+            given = {'stdin': open(f.name, 'rb')}
+        else:
+            given = {'stdin': answers} if kind == 'folder' else {'input': answers}
+        try:
+            subprocess.run([args.strace, '-qq', '-o', log, '-e', 'trace=open,openat,openat2',
+                            program], capture_output=True, check=False, **given)
+        finally:
+            if kind == 'file':
+                given['stdin'].close()
+        with open(log, encoding='utf-8', errors='replace') as trace:
+            return [line.rsplit(' = ', 1)[0] for line in trace.read().splitlines()]
 
 
 def check_licence(args, top):
@@ -323,7 +345,7 @@ def main():
             lambda: check_readme(args, top)
         checks['LICENSE is the licence'] = lambda: check_licence(args, top)
         if args.strace and not args.emulator and not args.cannot_run:
-            checks['the program opens no file as it runs'] = \
+            checks['the program opens no file as it runs but a pipe on its input anew'] = \
                 lambda: check_nothing_loaded(args, program)
         print(f'  {os.path.getsize(program):,} bytes in the program')
         return harness.results(list(checks.items()), (subprocess.CalledProcessError,
