@@ -310,12 +310,13 @@ int unexpected(int err, const char *argument)
 int answer_arguments(int count, char *const arguments[], int out, int err)
 {
 	const char *asked = arguments[1];
-	const bool known = asks_for_help(asked) || is(asked, "--version");
-	if (count > 2 || !known)
-		return unexpected(err, known ? arguments[2] : asked);
-	if (asks_for_help(asked))
-		return say(out, usage) ? 0 : cannot_write(err);
-	return say(out, version_line) ? 0 : cannot_write(err);
+	const bool help = asks_for_help(asked);
+	if (!help && !is(asked, "--version"))
+		return unexpected(err, asked);
+	if (count > 2)
+		return unexpected(err, arguments[2]);
+	const bool written = help ? say(out, usage) : say(out, version_line);
+	return written ? 0 : cannot_write(err);
 }
 
 int dialogue(int in_fd, int out, int err)
