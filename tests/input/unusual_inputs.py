@@ -18,6 +18,7 @@ title of each, a line for each check, and runs nothing.
 import ctypes
 import fcntl
 import os
+import random
 import signal
 import socket
 import subprocess
@@ -25,6 +26,7 @@ import sys
 import tempfile
 import termios
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
@@ -34,6 +36,8 @@ SO_PEEK_OFF = 42
 CHANGED_BYTES = CHANGED + b'it holds other bytes than it showed\n'
 GONE = CHANGED + b'bytes that it showed are gone\n'
 INVALID = b'glyphrotator: cannot read standard input: Invalid argument\n'
+TWO_RUNS = ('two runs of the program on a pipe fed a few bytes at a time answer with no piece '
+            'of a token')
 # How long a run that must not wait may take.
 AT_ONCE = 10
 
@@ -230,6 +234,51 @@ def two_runs_of_a_pipe(strace):
         return ((first, (second['run'].returncode, out, err), left),
                 ((0, MENU + TEXT + b'mno\n', b''), (1, MENU, CHANGED_BYTES), b'\nNEXT\n'))
     return check
+
+
+def decrypted(word, key):
+    return bytes((letter - ord('a') - key) % 26 + ord('a') for letter in word)
+
+
+def one_pipe_trial(command, seed):
+    """Two runs started on one pipe, into which records 2 WORD KEY are written 3 bytes at a
+    time with pauses of up to 2 ms: the answers of those that answered, and the answers that
+    each record's word gives with its key or a later record's, as two readers that take
+    turns at the tokens may give."""
+    chance = random.Random(seed)
+    records = [(bytes(chance.choice(b'abcdefgh') for _ in range(chance.randint(1, 6))),
+                chance.randint(1, 25)) for _ in range(12)]
+    data = b''.join(b'2 %s %d\n' % record for record in records)
+    reader, writer = os.pipe()
+    runs = [subprocess.Popen(command, stdin=reader, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL) for _ in range(2)]
+    os.close(reader)
+    try:
+        for at in range(0, len(data), 3):
+            os.write(writer, data[at:at + 3])
+            time.sleep(chance.random() * 0.002)
+    except BrokenPipeError:
+        pass
+    os.close(writer)
+    outputs = [(run.communicate(timeout=WAIT)[0], run.returncode) for run in runs]
+    answers = [out[len(MENU + TEXT):-1] for out, status in outputs
+               if status == 0 and out.startswith(MENU + TEXT)]
+    possible = {decrypted(word, key) for at, (word, _) in enumerate(records)
+                for _, key in records[at:]}
+    return answers, possible
+
+
+def runs_fed_a_few_bytes_at_a_time(command):
+    """Many trials of two runs of the program on one pipe fed a few bytes at a time: a run
+    may take a token from a later record than the other, but never a piece of one, which is
+    what it would answer with had it taken the rest of a word or a key that the other had
+    begun. Where the runs did not take turns, about one trial in 200 gave such an answer.
+    The trials, which mostly wait, run sixteen at a time."""
+    with ThreadPoolExecutor(16) as pool:
+        trials = list(pool.map(lambda seed: one_pipe_trial(command, seed), range(1000)))
+    pieces = [answer for answers, possible in trials for answer in answers
+              if answer not in possible]
+    return pieces, []
 
 
 def call_on_input(strace, command, data, call, nth):
@@ -458,6 +507,7 @@ def main():
         'the master side of a pseudo-terminal is read a byte at a time': a_terminal_master,
         'the random device is read, as a device that is no terminal': a_random_device,
         'an inotify descriptor with no event is refused at once': a_watch_with_no_event,
+        TWO_RUNS: runs_fed_a_few_bytes_at_a_time,
     }
     # The checks are listed with strace or without, so that each has the same number either
     # way. Those that stop the program: the menu answer is taken by the first splice from a
@@ -497,6 +547,7 @@ def main():
                 'a pipe of packets is Linux\'s, and a read of a byte takes a whole packet'})
         skipped.update({title: 'a pipe read a byte at a time is not looked into'
                         for title in checks if ' pipe' in title and 'reader' in title})
+        skipped[TWO_RUNS] = 'the portable reader holds no pipe apart from other runs'
     else:
         skipped.update({
             'a pipe of packets is refused where it is read a byte at a time':
