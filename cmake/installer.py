@@ -7,6 +7,7 @@ time given: whoever builds it, wherever, under whatever umask, time zone or loca
 
 Usage: installer.py EPOCH OUTPUT FOLDER --template WXS --version X.Y.Z --wixl WIXL
                     --msibuild MSIBUILD [-D NAME=VALUE]...
+                    [--file-version NAME=VERSION,LANGUAGES]...
 
 Every file below FOLDER is installed in the same place below the installer's folder under
 Program Files, so that the MSI and the ZIP cannot hold different files. The cabinet's files,
@@ -15,7 +16,8 @@ and the summary information's times of creation and of the last save, take the t
 upgrade code and all that the package is built from: the files, their names, the template,
 the definitions, the version and the time. The package code, which names one MSI among all,
 is derived from the bytes of the package itself. The -D definitions go on to wixl, for the
-template.
+template. Each --file-version gives the file version and the languages of the version
+resource of a program or library, by its path below FOLDER, as the build gave them to it.
 
 wixl 0.101 leaves out some of what WiX writes, and msibuild adds it to wixl's MSI: the
 Environment table, which puts the installer's folder on the PATH; in the File table, the
@@ -51,8 +53,6 @@ ENVIRONMENT = ('Environment\tName\tValue\tComponent_\r\n'
 
 # The Upgrade table's msidbUpgradeAttributes that a major upgrade's row has.
 UPGRADE_MIGRATE_FEATURES, UPGRADE_VERSION_MAX_INCLUSIVE = 0x1, 0x200
-
-RT_VERSION = 16
 
 # A name of the 8.3 form, which the FileName of the File table and the DefaultDir of the
 # Directory table must give, before a | and the long name where the long name is no such
@@ -145,99 +145,23 @@ def fragment(folder, listed):
         '</ComponentGroup>', '</Fragment>', '</Wix>']) + '\n'
 
 
-def file_version(path):
-    """The version of a Windows program or library in the form a.b.c.d, and the languages of
-    its version resource, as Windows Installer reads them to decide whether to replace an
-    installed copy: the file version of the resource's fixed part, and the languages of its
-    Translation. None for a file with no version resource."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    try:
-        if data[:2] != b'MZ':
-            return None
-        pe = struct.unpack_from('<I', data, 0x3c)[0]
-        if data[pe:pe + 4] != b'PE\0\0':
-            return None
-        sections, optional_size = struct.unpack_from('<H12xH', data, pe + 6)
-        optional = pe + 24
-        # The data directories follow the optional header's fields, which are wider in a
-        # 64-bit program; the resources are the third of them.
-        fields = {0x10b: 96, 0x20b: 112}.get(struct.unpack_from('<H', data, optional)[0])
-        if fields is None:
-            return None
-        resources = struct.unpack_from('<I', data, optional + fields + 2 * 8)[0]
-        table = optional + optional_size
-
-        def at(rva):
-            for number in range(sections):
-                size, address, raw_size, raw = struct.unpack_from('<8xIIII', data,
-                                                                  table + 40 * number)
-                if address <= rva < address + max(size, raw_size):
-                    return raw + rva - address
-            raise ValueError(f'{path}: the address {rva:#x} lies in no section')
-
-        if not resources:
-            return None
-        base = offset = at(resources)
-        # The resource tree's levels: the type, RT_VERSION; the name; the language.
-        for wanted in (RT_VERSION, None, None):
-            named, numbered = struct.unpack_from('<12xHH', data, offset)
-            entries = [struct.unpack_from('<II', data, offset + 16 + 8 * number)
-                       for number in range(named + numbered)]
-            matching = [target for name, target in entries if wanted in (None, name)]
-            if not matching:
-                return None
-            offset = base + (matching[0] & 0x7fffffff)
-        rva, size = struct.unpack_from('<II', data, offset)
-        resource = data[at(rva):at(rva) + size]
-        (key, fixed, children, end), = version_nodes(resource, 0, len(resource))
-        signature, _, high, low = struct.unpack_from('<4I', fixed)
-        if key != 'VS_VERSION_INFO' or signature != 0xfeef04bd:
-            raise ValueError(f'{path}: the version resource is not a VS_VERSIONINFO')
-        languages = []
-        for name, _, block, block_end in version_nodes(resource, children, end):
-            for entry, value, _, _ in (version_nodes(resource, block, block_end)
-                                       if name == 'VarFileInfo' else ()):
-                if entry == 'Translation':
-                    languages += struct.unpack_from(f'<{len(value) // 4}I', value)
-        version = f'{high >> 16}.{high & 0xffff}.{low >> 16}.{low & 0xffff}'
-        return version, ','.join(str(language & 0xffff) for language in languages)
-    except struct.error as error:
-        raise ValueError(f'{path}: a Windows program that cannot be read: {error}')
-
-
-def version_nodes(data, offset, end):
-    """The nodes of a version resource from offset to end: each one's key, the bytes of its
-    value, where its children begin and where it ends."""
-    found = []
-    while offset < end:
-        length, value_length, text = struct.unpack_from('<HHH', data, offset)
-        key_end = offset + 6
-        while data[key_end:key_end + 2] != b'\0\0':
-            key_end += 2
-        value = (key_end + 2 + 3) & ~3
-        size = value_length * 2 if text else value_length
-        found.append((data[offset + 6:key_end].decode('utf-16-le'), data[value:value + size],
-                      (value + size + 3) & ~3, offset + length))
-        if not length:
-            raise ValueError('the version resource has a node of no length')
-        offset = (offset + length + 3) & ~3
-    return found
-
-
-def versions(listed):
-    """The queries that give each program and library in listed the version and the
-    languages of its version resource in the File table, which wixl leaves empty, and that
-    drop its hash from MsiFileHash: Windows Installer compares a file that has a version by
-    it, and one that has none by its hash."""
+def versions(listed, folder, given):
+    """The queries that give each program and library that given names (NAME=VERSION,LANGUAGES,
+    its path below folder, the version in the form a.b.c.d, the languages as numbers) the
+    version and the languages of its version resource in the File table, which wixl leaves
+    empty, and that drop its hash from MsiFileHash: Windows Installer compares a file that has
+    a version by it, and one that has none by its hash."""
+    versioned = dict(entry.split('=', 1) for entry in given)
     queries = []
     for table, key, _, _, path in listed:
-        found = file_version(path) if table == 'File' else None
-        if found:
-            version, languages = found
+        relative = os.path.relpath(path, folder).replace(os.sep, '/')
+        if table == 'File' and relative in versioned:
+            version, languages = versioned.pop(relative).split(',', 1)
             queries += [f'UPDATE `File` SET `Version` = {literal(version)}, '
                         f'`Language` = {literal(languages)} WHERE `File` = {literal(key)}',
                         f'DELETE FROM `MsiFileHash` WHERE `File_` = {literal(key)}']
+    if versioned:
+        raise ValueError(f'{folder} holds no {" or ".join(versioned)}')
     return queries
 
 
@@ -469,7 +393,8 @@ def build(args):
         with open(table, 'w', encoding='ascii', newline='') as f:
             f.write(ENVIRONMENT)
         run([args.msibuild, msi, '-i', table], work)
-        queries = versions(listed) + long_names(template_folders(product) + listed)
+        queries = versions(listed, shipped, args.file_version) + \
+            long_names(template_folders(product) + listed)
         if same_version:
             queries += upgrade_same_version(upgrade_code, args.version)
         if queries:
@@ -494,6 +419,8 @@ def main():
     parser.add_argument('--wixl', default='wixl')
     parser.add_argument('--msibuild', default='msibuild')
     parser.add_argument('-D', '--define', action='append', default=[], metavar='NAME=VALUE')
+    parser.add_argument('--file-version', action='append', default=[],
+                        metavar='NAME=VERSION,LANGUAGES')
     args = parser.parse_args()
     try:
         build(args)

@@ -218,7 +218,10 @@ if(archive)
 		set(GLYPHROTATOR_INSTALLER_ARGUMENTS --wixl ${WIXL} --msibuild ${MSIBUILD}
 			--template ${PROJECT_SOURCE_DIR}/packaging/windows/glyphrotator.wxs
 			"--define=Manufacturer=${CPACK_PACKAGE_VENDOR}"
-			"--define=Description=${PROJECT_DESCRIPTION}")
+			"--define=Description=${PROJECT_DESCRIPTION}"
+			# The file version and the language (US English) that
+			# packaging/windows/glyphrotator.rc.in gives the program.
+			"--file-version=glyphrotator.exe=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0,1033")
 		# The arguments reach pack.cmake as one list, whose semicolons the command keeps.
 		list(JOIN GLYPHROTATOR_INSTALLER_ARGUMENTS "$<SEMICOLON>" arguments)
 		set(pack_installer COMMAND ${pack} -D OUTPUT=${PROJECT_BINARY_DIR}/${installer}

@@ -100,6 +100,10 @@ def version_strings(resource):
                                           product_ls >> 16, product_ls & 0xffff)}
     strings = {}
     for name, _, block_children, block_end in nodes(resource, children, end):
+        if name == 'VarFileInfo':
+            for key, value, _, _ in nodes(resource, block_children, block_end):
+                if key == 'Translation':
+                    numbers['Translation'] = struct.unpack_from('<HH', value)
         if name != 'StringFileInfo':
             continue
         for _, _, table_children, table_end in nodes(resource, block_children, block_end):
@@ -124,10 +128,13 @@ def check_program(path, version):
         if header[what] != (6, 1):
             problems.append(f'{what} {header[what]}, not Windows 7 (6.1)')
     numbers, strings = version_strings(version_resource(exe, header))
+    # The installer's File table gives the program the same version and language, 1033.
     four = tuple(int(part) for part in version.split('.')) + (0,)
-    for what, got in numbers.items():
-        if got != four:
-            problems.append(f'{what} {got}, not {four}')
+    wanted = {'FileVersion numbers': four, 'ProductVersion numbers': four,
+              'Translation': (0x409, 1200)}
+    for what, got in wanted.items():
+        if numbers.get(what) != got:
+            problems.append(f'{what} {numbers.get(what)}, not {got}')
     for what in ('FileVersion', 'ProductVersion'):
         if strings.get(what) != version:
             problems.append(f'{what} {strings.get(what)!r}, not {version!r}')
