@@ -100,72 +100,39 @@ int complain(int err, const char *what, const char *reason = nullptr)
 const char *reason(int error)
 {
 	switch (error) {
-	case EPERM:
-		return "Operation not permitted";
-	case ENOENT:
-		return "No such file or directory";
-	case EINTR:
-		return "Interrupted system call";
-	case EIO:
-		return "Input/output error";
-	case ENXIO:
-		return "No such device or address";
-	case EBADF:
-		return "Bad file descriptor";
-	case EAGAIN:
-		return "Resource temporarily unavailable";
-	case ENOMEM:
-		return "Cannot allocate memory";
-	case EACCES:
-		return "Permission denied";
-	case EFAULT:
-		return "Bad address";
-	case EBUSY:
-		return "Device or resource busy";
-	case ENODEV:
-		return "No such device";
-	case EISDIR:
-		return "Is a directory";
-	case EINVAL:
-		return "Invalid argument";
-	case ENFILE:
-		return "Too many open files in system";
-	case EMFILE:
-		return "Too many open files";
-	case ENOTTY:
-		return "Inappropriate ioctl for device";
-	case EFBIG:
-		return "File too large";
-	case ENOSPC:
-		return "No space left on device";
-	case ESPIPE:
-		return "Illegal seek";
-	case EROFS:
-		return "Read-only file system";
-	case EPIPE:
-		return "Broken pipe";
-	case EOVERFLOW:
-		return "Value too large for defined data type";
-	case ENOTSOCK:
-		return "Socket operation on non-socket";
-	case EMSGSIZE:
-		return "Message too long";
-	case ENOPROTOOPT:
-		return "Protocol not available";
-	case EOPNOTSUPP:
-		return "Operation not supported";
-	case ENOBUFS:
-		return "No buffer space available";
-	case ENOTCONN:
-		return "Transport endpoint is not connected";
-	case ECONNRESET:
-		return "Connection reset by peer";
-	case ETIMEDOUT:
-		return "Connection timed out";
-	case ENOSYS:
-		return "Function not implemented";
-	default:
-		return std::strerror(error);
+	case EPERM: return "Operation not permitted";
+	case ENOENT: return "No such file or directory";
+	case EINTR: return "Interrupted system call";
+	case EIO: return "Input/output error";
+	case ENXIO: return "No such device or address";
+	case EBADF: return "Bad file descriptor";
+	case EAGAIN: return "Resource temporarily unavailable";
+	case ENOMEM: return "Cannot allocate memory";
+	case EACCES: return "Permission denied";
+	case EFAULT: return "Bad address";
+	case EBUSY: return "Device or resource busy";
+	case ENODEV: return "No such device";
+	case EISDIR: return "Is a directory";
+	case EINVAL: return "Invalid argument";
+	case ENFILE: return "Too many open files in system";
+	case EMFILE: return "Too many open files";
+	case ENOTTY: return "Inappropriate ioctl for device";
+	case EFBIG: return "File too large";
+	case ENOSPC: return "No space left on device";
+	case ESPIPE: return "Illegal seek";
+	case EROFS: return "Read-only file system";
+	case EPIPE: return "Broken pipe";
+	case EOVERFLOW: return "Value too large for defined data type";
+	case ENOTSOCK: return "Socket operation on non-socket";
+	case EMSGSIZE: return "Message too long";
+	case ENOPROTOOPT: return "Protocol not available";
+	case EOPNOTSUPP: return "Operation not supported";
+	case ENOBUFS: return "No buffer space available";
+	case ENOTCONN: return "Transport endpoint is not connected";
+	case ECONNRESET: return "Connection reset by peer";
+	case ETIMEDOUT: return "Connection timed out";
+	case ENOSYS: return "Function not implemented";
+	default: return std::strerror(error);
 	}
 }
 
@@ -179,24 +146,18 @@ int cannot_read(int err, const input &in)
 {
 	constexpr char changed[] = "standard input changed while it was read";
 	switch (in.failed) {
-	case failure::changed:
-		return complain(err, changed, "it holds other bytes than it showed");
-	case failure::gone:
-		return complain(err, changed, "bytes that it showed are gone");
-	default:
-		return complain(err, "cannot read standard input", reason(in.error));
+	case failure::changed: return complain(err, changed, "it holds other bytes than it showed");
+	case failure::gone: return complain(err, changed, "bytes that it showed are gone");
+	default: return complain(err, "cannot read standard input", reason(in.error));
 	}
 }
 
 const char *key_problem(outcome o)
 {
 	switch (o) {
-	case outcome::missing:
-		return "the key is missing";
-	case outcome::malformed:
-		return "the key is not a number";
-	default:
-		return "the key is outside the range -2147483648 to 2147483647";
+	case outcome::missing: return "the key is missing";
+	case outcome::malformed: return "the key is not a number";
+	default: return "the key is outside the range -2147483648 to 2147483647";
 	}
 }
 

@@ -121,10 +121,10 @@ void take_held(input &in)
 
 // Another run of the program that reads the same pipe does not take between the look and the
 // take where the system can hold the front apart from it: the first take waits for a run that
-// holds it, and the program holds it from there on until the input is closed. A word that the program reads
-// may go on in what comes next, once it has taken all that it saw: no other run takes the
-// rest of it in between, which would leave this run a word of two pieces. A hold that fails
-// is a failure of the input, and the bytes are taken all the same, as where the look fails.
+// holds it, and the program holds it from there on until the input is closed. A word that the
+// program reads may go on in what comes next, once it has taken all that it saw: no other run takes
+// the rest of it in between, which would leave this run a word of two pieces. A hold that fails is
+// a failure of the input, and the bytes are taken all the same, as where the look fails.
 void take_used(input &in)
 {
 	if (in.own.taken == in.next)
@@ -217,12 +217,10 @@ std::size_t read_block(input &in)
 	in.own.taken = 0;
 	switch (in.own.from) {
 	case source::pipe:
-	case source::socket:
-		return counted(in, calls::look(in, in.block, sizeof in.block, true));
+	case source::socket: return counted(in, calls::look(in, in.block, sizeof in.block, true));
 	case source::messages:
 		return counted(in, calls::read_message(in.fd, in.block, sizeof in.block));
-	case source::pipe_bytes:
-		return counted(in, calls::read_pipe_byte(in.fd, in.block));
+	case source::pipe_bytes: return counted(in, calls::read_pipe_byte(in.fd, in.block));
 	case source::bytes:
 		return counted(in, uninterrupted([&] { return read(in.fd, in.block, 1); }));
 	default:
