@@ -109,8 +109,8 @@ run converse(int in)
 	const int status = dialogue(in, s.out, s.err);
 	run r{status, written(s.out), written(s.err), contents(in)};
 	// A descriptor left open would be found only after thousands of runs, once none is free.
-	require(lowest_free_descriptor() == free_before, "every descriptor it opens is closed",
-		r.out, r.err);
+	require(lowest_free_descriptor() == free_before,
+		"a run leaves no descriptor open but the program's own pipe", r.out, r.err);
 	return r;
 }
 
@@ -121,8 +121,9 @@ run through_file(const std::string &input)
 }
 
 // A pipe that holds all of the input and has no writer left, made anew for each run; the
-// program must close what it opens to look into it, or the runs would run out of
-// descriptors. Input too large for the pipe is left out.
+// program opens a pipe of its own to look into it at its first, and keeps that one for every
+// later run, so that the runs do not run out of descriptors. Input too large for the pipe is
+// left out.
 bool through_pipe(const std::string &input, run *r)
 {
 	int ends[2];
@@ -244,6 +245,18 @@ void check(const std::string &input)
 }
 
 } // namespace
+
+// A first run on a pipe, before those that count, in which the program opens its own pipe.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+	int ends[2];
+	if (pipe(ends) != 0)
+		std::abort();
+	close(ends[1]);
+	dialogue(ends[0], files().out, files().err);
+	close(ends[0]);
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

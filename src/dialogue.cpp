@@ -144,12 +144,7 @@ int cannot_write(int err, const char *what = "cannot write standard output")
 // The reader has recorded why the input failed.
 int cannot_read(int err, const input &in)
 {
-	constexpr char changed[] = "standard input changed while it was read";
-	switch (in.failed) {
-	case failure::changed: return complain(err, changed, "it holds other bytes than it showed");
-	case failure::gone: return complain(err, changed, "bytes that it showed are gone");
-	default: return complain(err, "cannot read standard input", reason(in.error));
-	}
+	return complain(err, "cannot read standard input", reason(in.error));
 }
 
 const char *key_problem(outcome o)
@@ -225,8 +220,11 @@ int converse(input &in, int out, int err)
 	return write_all(out, line, length + 1) ? 0 : cannot_write(err);
 }
 
-// Whether the argument is the text, byte for byte. A loop rather than strcmp, which would be
-// one more function for the loader to bind at every start.
+// The arguments are compared, and the one that is named written, by loops of the program's
+// own rather than strcmp and strlen. With immediate binding, as the program is hardened, the
+// loader binds every function that the program names before main runs, and these two cost
+// every run 1,659 instructions (118,562 in all from a pipe, 1.129 times an empty C main),
+// past the bench's goal of 1.12, though only a run with arguments uses them.
 bool is(const char *argument, const char *text)
 {
 	while (*argument != '\0' && *argument == *text) {
@@ -241,9 +239,8 @@ bool asks_for_help(const char *argument)
 	return is(argument, "--help") || is(argument, "-h") || is(argument, "/?");
 }
 
-// Writes the text up to its NUL, some bytes at a time: the compiler would make a loop that
-// only counts them into a call of strlen, one more function for the loader to bind at every
-// start.
+// Writes the text up to its NUL, some bytes at a time: a loop that only counted them would be
+// made a call of strlen by the compiler.
 bool say_text(int fd, const char *text)
 {
 	for (;;) {

@@ -12,7 +12,7 @@
 // pipe or a stream socket; from a terminal, the lines after the one that holds the last
 // answer; from a socket of messages, the messages after the one that holds the byte that
 // ended the last answer; and of anything else, all but that byte. It leaves the input so before
-// every write that follows a read, and closes what it opened before it returns.
+// every write that follows a read.
 int dialogue(int in, int out, int err);
 
 // Answers the arguments of a person who asks about the program, arguments[1] on; count holds

@@ -11,23 +11,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// What standard input is, where it is no file, decides how it is read and settled.
+// What standard input is decides how it is read and settled.
 enum class source {
-	// A terminal that hands over a line per read, the rest of which is the program's once it
-	// has been read: nothing to settle.
-	lines,
-	// Anything else that is read a byte at a time: the program takes no byte that it does
-	// not use but the one that ends an answer, and has nothing to settle.
+	// A file, or a terminal in canonical mode, which hands over a line per read: read a block
+	// at a time. The shared part sets a file's offset back; a terminal's line is the
+	// program's once it has been read.
+	blocks,
+	// Anything else that is no pipe or socket: read a byte at a time, so that the program
+	// takes no byte that it does not use but the one that ends an answer.
 	bytes,
-	// A pipe, looked into without taking from it, where the system can; settled by taking the
-	// bytes used, which must be the bytes that were seen.
+	// A pipe and a stream socket, looked into without taking from them, and settled by taking
+	// the bytes used.
 	pipe,
-	// A pipe that the system cannot look into, read a byte at a time.
-	pipe_bytes,
-	// A stream socket, looked into with a peek, and settled as a pipe is.
 	socket,
 	// A socket of messages, read a whole message at a time, since a read takes the rest of
-	// a message with it: nothing to settle.
+	// a message with it.
 	messages,
 };
 

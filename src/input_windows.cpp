@@ -1,7 +1,7 @@
-// Reading standard input on Windows: the console is read a line at a time, and a pipe, which
-// cannot be looked into without taking from it, a byte at a time. A file is the shared
-// part's (input.cpp); what Windows adds is the Ctrl+Z that ends input, and the rest of the
-// console line that holds the last answer.
+// Reading standard input on Windows: a file in blocks, the console a line at a time, and a
+// pipe, which cannot be looked into without taking from it, a byte at a time. A file's offset
+// is the shared part's (input.cpp); what Windows adds is the Ctrl+Z that ends input, and the
+// rest of the console line that holds the last answer.
 //
 // SPDX-FileCopyrightText: 2026 the glyphrotator authors
 // SPDX-License-Identifier: MIT
@@ -41,33 +41,33 @@ int read_some(input &in, unsigned size)
 // input, so a pipe is read a byte at a time.
 void open_stream(input &in, const file_status &status)
 {
-	if (!in.file.is_file)
-		in.own.lines = S_ISCHR(status.st_mode);
+	in.own.lines = !in.is_file && S_ISCHR(status.st_mode);
 	_setmode(in.fd, _O_BINARY);
 }
 
-// The bytes up to a Ctrl+Z are handed over, and the Ctrl+Z ends the input. The settle that
-// precedes the next read leaves a file's offset at it, so that every read from there on stops
-// at it, and the next reader begins with it; a pipe's, read alone, is a read of nothing. The
-// console hands over a new line to a new read, so there the end is made final.
+// The bytes up to a Ctrl+Z are handed over, and the Ctrl+Z ends the input. A file's offset is
+// set back to it at once, as it would stand had the read stopped there, so that every read
+// from there on stops at it, and the next reader begins with it; a pipe's, read alone, is a
+// read of nothing. The console hands over a new line to a new read, so there the end is made
+// final.
 std::size_t read_block(input &in)
 {
-	const unsigned size = in.file.is_file || in.own.lines ? sizeof in.block : 1;
-	const int got = read_some(in, size);
-	std::size_t size_read = 0;
-	if (in.file.is_file) {
-		size_read = read_from_file(in, got);
-	} else if (got < 0) {
-		fail(in, failure::call, errno);
-	} else {
-		size_read = static_cast<std::size_t>(got);
+	const int got = read_some(in, in.is_file || in.own.lines ? sizeof in.block : 1);
+	if (got < 0) {
+		fail(in, errno);
+		return 0;
 	}
-	const void *z = std::memchr(in.block, ctrl_z, size_read);
+	const void *z = std::memchr(in.block, ctrl_z, static_cast<std::size_t>(got));
 	if (!z)
-		return size_read;
+		return static_cast<std::size_t>(got);
+	const int stop = static_cast<int>(static_cast<const unsigned char *>(z) - in.block);
 	if (in.own.lines)
 		in.ended = true;
-	return static_cast<std::size_t>(static_cast<const unsigned char *>(z) - in.block);
+	if (in.is_file && seek_input(in.fd, stop - got, SEEK_CUR) < 0) {
+		fail(in, errno);
+		return 0;
+	}
+	return static_cast<std::size_t>(stop);
 }
 
 // What the console and a pipe hand over is the program's once it is read.

@@ -36,8 +36,8 @@ INPUTS = (
 )
 # The calls of a run, the first of them the one that finds out what standard input is, by
 # whichever name the C library gives it here.
-CALLS = FSTATS + ('read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe2', 'fcntl', 'tee',
-                  'splice', 'recvfrom', 'recvmsg', 'poll', 'close')
+CALLS = FSTATS + ('read', 'write', 'lseek', 'ioctl', 'getsockopt', 'pipe', 'pipe2', 'tee',
+                  'splice', 'recvfrom', 'recvmsg')
 FAULTS = ('error=EIO', 'error=ENOMEM', 'error=EINTR')
 ENDS = 32
 # The calls that can wait, and so be interrupted by a signal: the program makes them again.

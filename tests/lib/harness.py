@@ -31,7 +31,6 @@ MENU = b'option( 1: encrypt / 2: decrypt / 3: version ): '
 TEXT = b'Text and Key(text key): '
 ERRORCODE = b'Errorcode: 0x0001'
 SCREEN_START = b'\nglyphrotator\n============\n\n'
-CHANGED = b'glyphrotator: standard input changed while it was read: '
 # How long a run may take before a test gives up on it, in seconds.
 WAIT = 60
 KINDS = ('file', 'pipe', 'socket')
@@ -212,21 +211,6 @@ def injecting(strace, name, nth, how, command):
 
 # --- Sessions, over pipes and on a terminal
 
-# The numbers of poll and ppoll, the calls that wait on a list of descriptors, by machine.
-POLLS = {'x86_64': (7, 271), 'aarch64': (73,), 'armv7l': (168, 336), 'i686': (168, 309)}
-
-
-def waited_on(pid, fields):
-    """The descriptor that a call, as /proc/PID/task/TID/syscall shows it, waits on: its first
-    argument, or, where it is a poll, the first descriptor in the list that that points to."""
-    first = int(fields[1], 16)
-    if int(fields[0]) not in POLLS.get(os.uname().machine, ()):
-        return first
-    with open(f'/proc/{pid}/mem', 'rb') as memory:
-        memory.seek(first)
-        return int.from_bytes(memory.read(4), sys.byteorder, signed=True)
-
-
 class Session:
     """The program under test with the end of its standard input in the test's hands. Its
     output is collected as it comes; standard input stays open until the session ends. A
@@ -289,8 +273,7 @@ class Session:
         which it makes only once all that was typed before has reached it: what is typed
         next cannot arrive together with that. Threads and descriptors are the emulator's
         where there is one, and the call is the system's own, whose number an emulator's
-        system may give another meaning, so only its first argument counts, or, for a poll
-        of this machine, the first descriptor of the list that it points to."""
+        system may give another meaning, so only its first argument counts."""
         pid = self.process.pid
         deadline = time.monotonic() + WAIT / 3
         while time.monotonic() < deadline:
@@ -299,7 +282,7 @@ class Session:
                     with open(call) as f:
                         fields = f.read().split()
                     if len(fields) > 1 and int(fields[0]) >= 0 and os.readlink(
-                            f'/proc/{pid}/fd/{waited_on(pid, fields)}') == self.input:
+                            f'/proc/{pid}/fd/{int(fields[1], 16)}') == self.input:
                         return
                 except (OSError, ValueError):
                     pass

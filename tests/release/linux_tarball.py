@@ -263,17 +263,11 @@ def check_installed(args, prefix, environment):
     return problems
 
 
-# The one file that the program opens: a pipe on its standard input, anew, so as to hold it
-# apart from other runs that read the same pipe.
-PIPE_OPENED_ANEW = 'openat(AT_FDCWD, "/proc/self/fd/0", O_RDONLY|O_NONBLOCK|O_CLOEXEC)'
-
-
 def check_nothing_loaded(args, program):
-    """As it runs, the program opens no file but a pipe on its standard input, anew: no
-    library, no locale data, no NSS module; strace shows it, on each path of a run from a
-    file and from a pipe, for a program that runs here without an emulator, whose own files
-    strace would show too. A folder as input makes the run say why it cannot read it, in the
-    words of the C library."""
+    """As it runs, the program opens no file at all: no library, no locale data, no NSS
+    module; strace shows it, on each path of a run from a file and from a pipe, for a program
+    that runs here without an emulator, whose own files strace would show too. A folder as
+    input makes the run say why it cannot read it, in the words of the C library."""
     problems = []
     folder = os.open('/', os.O_RDONLY)
     try:
@@ -281,8 +275,7 @@ def check_nothing_loaded(args, program):
                         folder):
             for kind in ('file', 'pipe') if answers != folder else ('folder',):
                 opened = files_opened(args, program, kind, answers)
-                allowed = [PIPE_OPENED_ANEW] if kind == 'pipe' else []
-                if opened != allowed:
+                if opened:
                     problems.append(f'on {answers!r:.20} from a {kind} it calls {opened}')
     finally:
         os.close(folder)
@@ -345,7 +338,7 @@ def main():
             lambda: check_readme(args, top)
         checks['LICENSE is the licence'] = lambda: check_licence(args, top)
         if args.strace and not args.emulator and not args.cannot_run:
-            checks['the program opens no file as it runs but a pipe on its input anew'] = \
+            checks['the program opens no file as it runs'] = \
                 lambda: check_nothing_loaded(args, program)
         print(f'  {os.path.getsize(program):,} bytes in the program')
         return harness.results(list(checks.items()), (subprocess.CalledProcessError,
