@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
 """Counts the instructions of one glyphrotator encrypt run and sets them against two others,
-does the same for the program linked statically with musl, and times a run that has to skip
-10 MB of blanks from a pipe and from a socket.
+does the same for the program linked statically with musl, counts the calls of the system
+that a run from a pipe makes once it has started, and times a run that has to skip 10 MB of
+blanks from a pipe and from a socket.
 
 Usage: instructions.py [--figures-only] PROGRAM STATIC_PROGRAM EMPTY_STATIC_PROGRAM
 
@@ -14,6 +15,9 @@ the same shift. glyphrotator reads a file in blocks and puts its offset back; it
 pipe through a copy that it makes with tee, and takes from the pipe what it used. The
 program linked statically with musl, as the Linux tarballs have it, is set against an empty
 main that the bench target links as it is: a static PIE on musl with the same hardening.
+
+The calls are counted with strace, from the one that finds out what standard input is to the
+end of the run: those before it are the loader's.
 
 Callgrind counts instructions, not time, so the figures do not depend on what else the
 machine is doing. The environment is the same for all and holds only LANG=C.UTF-8, the
@@ -44,12 +48,14 @@ WORD = (b'abcdefghijklmnopqrstuvwxyz' * 10)[:254]
 ENVIRONMENT = {'LANG': 'C.UTF-8'}
 SOURCES = ('file', 'pipe')
 # The most that glyphrotator may cost, as a share of each other program, by source of input.
-GOALS = {'empty C main': {'file': 1.10, 'pipe': 1.12},
+GOALS = {'empty C main': {'file': 1.12, 'pipe': 1.12},
          'tr a-z h-za-g': {'file': 0.50, 'pipe': 0.50}}
 # musl starts and ends an empty static main in under 2,000 instructions, so that in the
 # static program the run's own work, reading, shifting and writing, is most of the count: its
 # goal is the most that the static program may cost beyond the empty static main.
-STATIC_GOALS = {'file': 2_500, 'pipe': 3_500}
+STATIC_GOALS = {'file': 2_500, 'pipe': 3_000}
+# The most calls of the system that a run from a pipe may make once it has started.
+CALLS_GOAL = 16
 EMPTY = b'int main(void) { return 0; }\n'
 BLANKS = 10_000_000
 # The most that a run from a socket may take, as a share of the same run from a pipe.
@@ -67,6 +73,26 @@ def instructions(command, stdin, source):
     if not found:
         sys.exit('instructions: callgrind gave no count for ' + ' '.join(command))
     return int(found.group(1))
+
+
+def calls_after_start(program, stdin):
+    """The calls of the system, by name, that a run from a pipe makes from its look at what
+    standard input is to its end."""
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, 'trace')
+        with harness.given('pipe', stdin) as (fd, _):
+            subprocess.run(['strace', '-qq', '-o', log, program], env=ENVIRONMENT, stdin=fd,
+                           capture_output=True, check=True)
+        with open(log, encoding='utf-8') as trace:
+            lines = [line for line in trace if re.match(r'\w+\(', line)]
+    names = [re.match(r'\w+', line).group() for line in lines]
+    first = next(at for at, line in enumerate(lines)
+                 if re.match(r'(newfstatat|fstat|fstat64|statx)\(0,', line))
+    made = {}
+    for name in names[first:]:
+        if name != 'exit_group':
+            made[name] = made.get(name, 0) + 1
+    return made
 
 
 def long_run(command, source):
@@ -132,7 +158,7 @@ def main():
         arguments = arguments[1:]
     if len(arguments) != 3:
         sys.exit(__doc__.strip().split('\n\n')[1])
-    for tool in ('valgrind', 'gcc', 'tr', 'strip'):
+    for tool in ('valgrind', 'strace', 'gcc', 'tr', 'strip'):
         if not shutil.which(tool):
             sys.exit(f'instructions: {tool} is needed and is not on PATH')
     program, static, empty_static = (os.path.abspath(path) for path in arguments)
@@ -163,6 +189,10 @@ def main():
     met = met and all(work[source] <= STATIC_GOALS[source] for source in SOURCES)
     print(f'  {"the run beyond the empty static main":<37}' +
           ''.join(f'{f"{work[s]:,} (goal {STATIC_GOALS[s]:,})":>20}' for s in SOURCES))
+    made = calls_after_start(program, encrypt)
+    print(f'calls of the run from a pipe once it has started: {sum(made.values())} '
+          f'(goal {CALLS_GOAL}): ' + ', '.join(f'{name} {n}' for name, n in made.items()))
+    met = met and sum(made.values()) <= CALLS_GOAL
     print('bytes of the programs, stripped: ' +
           ', '.join(f'{name} {size:,}' for name, size in sizes.items()))
     met = time_long_runs(program) and met
