@@ -9,8 +9,9 @@ Usage: installer.py EPOCH OUTPUT FOLDER --template WXS --version X.Y.Z --wixl WI
                     --msibuild MSIBUILD [-D NAME=VALUE]...
                     [--file-version NAME=VERSION,LANGUAGES]...
 
-Every file below FOLDER is installed in the same place below the installer's folder under
-Program Files, so that the MSI and the ZIP cannot hold different files. The cabinet's files,
+Every file below FOLDER is installed in the same place below the installer's folder, under
+Program Files unless msiexec is given another or the installer remembers one, so that the
+MSI and the ZIP cannot hold different files. The cabinet's files,
 and the summary information's times of creation and of the last save, take the time EPOCH
 (seconds since 1970, as SOURCE_DATE_EPOCH has it). The product code is derived from the
 upgrade code and all that the package is built from: the files, their names, the template,

@@ -6,7 +6,9 @@ stands for a new machine: its tables, the files that it holds, an install over a
 version built from the same files, glyphrotator run by its name alone in a new Command
 Prompt, the same package again, a package of the same version with a changed README.txt
 over it and the build's own over that, a lower version refused, and the uninstall, which
-must leave no file and no PATH entry.
+must leave no file, no PATH entry and no registry value; then the lower version installed
+into another folder, which the installer remembers, the upgrades that stay in it or move to
+the folder named on their command line, and the uninstall from where it was.
 
 Usage: installer.py --wine WINE --wineserver WINESERVER --wineboot WINEBOOT
                     --msiinfo MSIINFO --msidump MSIDUMP --msiextract MSIEXTRACT
@@ -35,8 +37,19 @@ from case_table import read_table  # noqa: E402
 
 ENVIRONMENT = r'HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 UNINSTALL = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-# The installer's folder in a 32-bit prefix, as Windows Installer names a folder, with a \.
+# Where the installer remembers the folder that it installed into, for the uninstall and
+# the next upgrade.
+REMEMBERED = r'HKLM\Software\glyphrotator'
+# The installer's folder in a 32-bit prefix, as Windows Installer names a folder, with a \;
+# another one, given on msiexec's command line, and the one that README.txt names there,
+# both without the \ that Windows Installer adds.
 FOLDER = 'C:\\Program Files\\glyphrotator\\'
+ELSEWHERE = 'C:\\Tools\\gr'
+MOVED = 'C:\\Tools\\glyphrotator'
+FOLDERS = (FOLDER, ELSEWHERE + '\\', MOVED + '\\')
+# The action that takes the remembered folder for INSTALLDIR, and when it does.
+REMEMBER = ['SetInstallDir', '51', 'INSTALLDIR', '[REMEMBERED_INSTALLDIR]', '']
+REMEMBERED_UNLESS_GIVEN = 'REMEMBERED_INSTALLDIR AND NOT INSTALLDIR'
 # A name of the 8.3 form, as the validation rule ICE03 takes one for a FileName or a
 # DefaultDir: at most eight characters, a dot and three more, none that a short name cannot
 # hold.
@@ -160,11 +173,12 @@ def summary(args, msi):
 
 
 def check_tables(args, msi, version, show=True):
-    """The Property, Upgrade and Environment tables that the installer needs, printed for
-    the log unless show is False; the product code of this version and the upgrade code of
-    all."""
+    """The Property, Upgrade, Environment and registry tables that the installer needs,
+    printed for the log unless show is False; the product code of this version and the
+    upgrade code of all."""
     dumped = tables(args, msi)
-    for name in ('Property', 'Upgrade', 'Environment') if show else ():
+    for name in ('Property', 'Upgrade', 'Environment', 'Registry', 'AppSearch',
+                 'RegLocator') if show else ():
         print(f'  {name}:')
         for row in dumped.get(name, []):
             print('    ' + '\t'.join(row))
@@ -192,17 +206,44 @@ def check_tables(args, msi, version, show=True):
     environment = dumped.get('Environment', [])
     if environment != [['PATH', '=-*PATH', '[INSTALLDIR];[~]', 'Path']]:
         problems.append(f'the Environment table is {environment}')
+    # The folder is written into the registry by a component of its own, whose key path the
+    # value is, and read back by AppSearch; where no INSTALLDIR was given, the remembered one
+    # is taken for it before costing, in both sequences, since a double-click runs the
+    # InstallUISequence and costs there first.
+    registry = dumped.get('Registry', [])
+    if [row[1:] for row in registry] != \
+            [['2', 'Software\\glyphrotator', 'InstallDir', '[INSTALLDIR]', 'InstallDir']]:
+        problems.append(f'the Registry table is {registry}')
+    component = [row[3:] for row in dumped.get('Component', []) if row[0] == 'InstallDir']
+    if registry and component != [['4', '', registry[0][0]]]:
+        problems.append(f'the component InstallDir is {component}, not one whose key path '
+                        'is its registry value')
+    search = (dumped.get('AppSearch', []), dumped.get('RegLocator', []))
+    if search != ([['REMEMBERED_INSTALLDIR', 'InstallDir']],
+                  [['InstallDir', '2', 'Software\\glyphrotator', 'InstallDir', '2']]):
+        problems.append(f'the AppSearch and RegLocator tables are {search}')
     # The folder of the uninstall entry, set once costing has found it, and before the
     # product is registered.
-    actions = dumped.get('CustomAction', [])
-    if actions != [['SetInstallLocation', '51', 'ARPINSTALLLOCATION', '[INSTALLDIR]', '']]:
+    actions = sorted(dumped.get('CustomAction', []))
+    if actions != [REMEMBER,
+                   ['SetInstallLocation', '51', 'ARPINSTALLLOCATION', '[INSTALLDIR]', '']]:
         problems.append(f'the CustomAction table is {actions}')
-    sequence = {row[0]: int(row[2]) for row in dumped.get('InstallExecuteSequence', [])}
-    order = ['CostFinalize', 'SetInstallLocation', 'InstallValidate', 'RemoveExistingProducts',
-             'InstallInitialize', 'RemoveEnvironmentStrings', 'InstallFiles',
-             'WriteEnvironmentStrings', 'RegisterProduct']
-    if [name for name in sorted(sequence, key=sequence.get) if name in order] != order:
-        problems.append(f'the actions run in the order {sequence}, not {order}')
+    for table, order in (
+            ('InstallUISequence', ['AppSearch', 'SetInstallDir', 'CostFinalize',
+                                   'ExecuteAction']),
+            ('InstallExecuteSequence',
+             ['AppSearch', 'SetInstallDir', 'CostFinalize', 'SetInstallLocation',
+              'InstallValidate', 'RemoveExistingProducts', 'InstallInitialize',
+              'RemoveRegistryValues', 'RemoveEnvironmentStrings', 'InstallFiles',
+              'WriteRegistryValues', 'WriteEnvironmentStrings', 'RegisterProduct'])):
+        sequence = {row[0]: (int(row[2]), row[1]) for row in dumped.get(table, [])}
+        if [name for name in sorted(sequence, key=sequence.get) if name in order] != order:
+            problems.append(f'the actions of the {table} run in the order {sequence}, not '
+                            f'{order}')
+        condition = sequence.get('SetInstallDir', (0, None))[1]
+        if condition != REMEMBERED_UNLESS_GIVEN:
+            problems.append(f'SetInstallDir runs in the {table} on {condition!r}, not '
+                            f'{REMEMBERED_UNLESS_GIVEN!r}')
     return problems, codes
 
 
@@ -285,9 +326,11 @@ def zip_time(path):
     return calendar.timegm(stamps.pop() + (0, 0, 0))
 
 
-def msiexec_line(args, action, msi):
-    """The README's line that installs or removes the installer, as the test runs it."""
-    line = f'msiexec /{action} {os.path.basename(msi)} /qn'
+def msiexec_line(args, action, msi, folder=None):
+    """The README's line that installs or removes the installer, into folder where one is
+    given, as the test runs it."""
+    into = f' INSTALLDIR={folder}' if folder else ''
+    line = f'msiexec /{action} {os.path.basename(msi)}{into} /qn'
     with open(os.path.join(args.folder, 'README.txt'), 'rb') as f:
         if f'\r\n    {line}\r\n'.encode() not in f.read():
             raise ValueError(f'README.txt has no line "{line}"')
@@ -414,24 +457,32 @@ def main():
         found['cached'] = wine.installer_cache()
         return [] if found['path'] else ['the new prefix has no system PATH']
 
-    def installed(version, code, files=shipped):
-        """What must hold while version is installed, under its product code, with the files
-        of the ZIP or the changed ones."""
+    def host(folder):
+        """Where a folder on the prefix's drive C: lies on this machine."""
+        return wine.drive(*folder.rstrip('\\').split('\\')[1:])
+
+    def installed(version, code, files=shipped, folder=FOLDER):
+        """What must hold while version is installed into folder, under its product code,
+        with the files of the ZIP or the changed ones."""
         problems = []
         entries = [key for key in wine.subkeys(UNINSTALL)
                    if wine.value(UNINSTALL + '\\' + key, 'DisplayName') == 'glyphrotator']
         if entries != [code]:
             problems.append(f'Apps and Features lists glyphrotator under {entries}, not {code}')
         for name, wanted in (('DisplayName', 'glyphrotator'), ('DisplayVersion', version),
-                             ('Publisher', args.publisher), ('InstallLocation', FOLDER)):
+                             ('Publisher', args.publisher), ('InstallLocation', folder)):
             got = wine.value(UNINSTALL + '\\' + code, name)
             if got != wanted:
                 problems.append(f'its {name} is {got!r}, not {wanted!r}')
+        remembered = wine.value(REMEMBERED, 'InstallDir')
+        if remembered != folder:
+            problems.append(f'{REMEMBERED} remembers the folder {remembered!r}, not {folder!r}')
         path = wine.value(ENVIRONMENT, 'PATH')
-        if path != FOLDER + ';' + found['path']:
-            problems.append(f"the system PATH is {path!r}, not {FOLDER + ';' + found['path']!r}")
-        problems += same_tree(tree(wine.drive('Program Files', 'glyphrotator')), files,
-                              'C:\\Program Files\\glyphrotator')
+        if path != folder + ';' + found['path']:
+            problems.append(f"the system PATH is {path!r}, not {folder + ';' + found['path']!r}")
+        problems += same_tree(tree(host(folder)), files, folder)
+        problems += [f'{other} is there as well: {sorted(tree(host(other)))}'
+                     for other in FOLDERS if other != folder and os.path.exists(host(other))]
         return problems
 
     def step_uninstall_entry():
@@ -463,10 +514,11 @@ def main():
                     f'{done.stdout!r} {done.stderr!r}']
         return []
 
-    def as_readme_says(action):
-        """Runs the README's msiexec line for the action in a Command Prompt, in the folder
-        of the installer, as one who follows the README does."""
-        line = msiexec_line(args, action, args.msi)
+    def as_readme_says(action, folder=None):
+        """Runs the README's msiexec line for the action, into folder where one is given, in
+        a Command Prompt, in the folder of the installer, as one who follows the README
+        does."""
+        line = msiexec_line(args, action, args.msi, folder)
         return msiexec('cmd', '/c', line, folder=os.path.dirname(os.path.abspath(args.msi)))
 
     def step_install_older():
@@ -515,19 +567,32 @@ def main():
         return msiexec('msiexec', '/i', older_msi, '/qn', status=1603 & 0xff) or \
             installed(args.version, found['codes']['ProductCode'])
 
-    def step_uninstall():
+    def uninstalled():
+        """What must hold once the README's msiexec /x has run, wherever the installer was
+        installed: none of its folders, nothing below C:\\Tools, which an install into a
+        folder there made, no remembered folder, the PATH as before."""
         problems = as_readme_says('x')
-        if os.path.exists(wine.drive('Program Files', 'glyphrotator')):
-            problems.append('C:\\Program Files\\glyphrotator is still there: '
-                            f"{sorted(tree(wine.drive('Program Files', 'glyphrotator')))}")
+        problems += [f'{folder} is still there: {sorted(tree(host(folder)))}'
+                     for folder in FOLDERS if os.path.exists(host(folder))]
+        left = [os.path.relpath(os.path.join(where, name), host('C:\\Tools'))
+                for where, folders, names in os.walk(host('C:\\Tools'))
+                for name in folders + names]
+        if left:
+            problems.append(f'C:\\Tools holds {left}')
+        done = wine.run('reg', 'query', REMEMBERED)
+        if done.returncode == 0:
+            problems.append(f"{REMEMBERED} is still there: "
+                            f"{done.stdout.decode('utf-8', 'replace')!r}")
         cached = wine.installer_cache()
         if cached != found['cached']:
             problems.append(f'C:\\windows\\Installer holds {cached}, not {found["cached"]}')
         path = wine.value(ENVIRONMENT, 'PATH')
         if path != found['path']:
             problems.append(f"the system PATH is {path!r}, not {found['path']!r} as before")
-        if wine.value(UNINSTALL + '\\' + found['codes']['ProductCode'], 'DisplayName'):
-            problems.append('Apps and Features still lists glyphrotator')
+        entries = [key for key in wine.subkeys(UNINSTALL)
+                   if wine.value(UNINSTALL + '\\' + key, 'DisplayName') == 'glyphrotator']
+        if entries:
+            problems.append(f'Apps and Features still lists glyphrotator under {entries}')
         with tempfile.TemporaryDirectory() as elsewhere:
             done = wine.run('cmd', '/c', 'echo 1 hello 3 | glyphrotator', folder=elsewhere)
         # 9009 is the Command Prompt's status for a command that it cannot find.
@@ -536,10 +601,27 @@ def main():
                             f'{done.returncode}, {done.stdout!r} {done.stderr!r}')
         return problems
 
+    def step_elsewhere():
+        return msiexec('msiexec', '/i', older_msi, 'INSTALLDIR=' + ELSEWHERE, '/qn') or \
+            installed(older, found['older codes']['ProductCode'], folder=ELSEWHERE + '\\')
+
+    def step_elsewhere_upgrade():
+        return as_readme_says('i') or \
+            installed(args.version, found['codes']['ProductCode'], folder=ELSEWHERE + '\\')
+
+    def step_elsewhere_window():
+        return msiexec('msiexec', '/i', changed_msi, '/qr') or \
+            installed(args.version, found['changed codes']['ProductCode'], changed_files,
+                      ELSEWHERE + '\\')
+
+    def step_moved():
+        return as_readme_says('i', MOVED) or \
+            installed(args.version, found['codes']['ProductCode'], folder=MOVED + '\\')
+
     cases = {case['title']: case for case in read_table(args.cases, args.version)}
     steps = [
-        ('the Property, Upgrade and Environment tables, and the order of the actions',
-         step_tables),
+        ('the Property, Upgrade, Environment and registry tables, the search for the '
+         'remembered folder, and the order of the actions', step_tables),
         ('the installer holds the files of the ZIP, byte for byte', step_files),
         ('the File table gives glyphrotator.exe the version of its version resource',
          step_file_table),
@@ -567,8 +649,18 @@ def main():
         (f"msiexec /i of the build's own {args.version} replaces the changed one again",
          step_changed_back),
         (f'{older} refuses to install over {args.version}', step_downgrade),
-        ('msiexec /x, as README.txt has it, leaves no file and no PATH entry',
-         step_uninstall),
+        ('msiexec /x, as README.txt has it, leaves no file, no PATH entry and no registry '
+         'value', uninstalled),
+        (f'msiexec /i of {older} with INSTALLDIR={ELSEWHERE} installs there, puts that folder '
+         'on the PATH and remembers it', step_elsewhere),
+        (f'msiexec /i of {args.version}, as README.txt has it, replaces {older} in the '
+         f'remembered {ELSEWHERE}', step_elsewhere_upgrade),
+        (f'msiexec /i of the changed {args.version} with /qr, which runs the InstallUISequence '
+         f'as a double-click does, stays in {ELSEWHERE}', step_elsewhere_window),
+        (f'msiexec /i of {args.version} with INSTALLDIR={MOVED}, as README.txt has it, moves '
+         'it there', step_moved),
+        (f'msiexec /x, as README.txt has it, removes it from {MOVED}: no file, no folder, no '
+         'registry value, the PATH as before', uninstalled),
     ]
     try:
         return harness.results(steps, (ValueError, KeyError))
