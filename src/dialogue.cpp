@@ -220,27 +220,17 @@ int converse(input &in, int out, int err)
 	return write_all(out, line, length + 1) ? 0 : cannot_write(err);
 }
 
-// The arguments are compared, and the one that is named written, by loops of the program's
-// own rather than strcmp and strlen. With immediate binding, as the program is hardened, the
-// loader binds every function that the program names before main runs, and these two cost
-// every run 1,659 instructions (118,562 in all from a pipe, 1.129 times an empty C main),
-// past the bench's goal of 1.12, though only a run with arguments uses them.
-bool is(const char *argument, const char *text)
-{
-	while (*argument != '\0' && *argument == *text) {
-		argument++;
-		text++;
-	}
-	return *argument == *text;
-}
-
 bool asks_for_help(const char *argument)
 {
-	return is(argument, "--help") || is(argument, "-h") || is(argument, "/?");
+	return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
+	       std::strcmp(argument, "/?") == 0;
 }
 
 // Writes the text up to its NUL, some bytes at a time: a loop that only counted them would be
-// made a call of strlen by the compiler.
+// made a call of strlen by the compiler. With immediate binding, as the program is hardened,
+// the loader binds every function that the program names before main runs, and strlen cost
+// every run 1,067 instructions (118,551 in all from a pipe, 1.129 times an empty C main),
+// past the bench's goal of 1.12, though only a run with an unexpected argument calls it.
 bool say_text(int fd, const char *text)
 {
 	for (;;) {
@@ -269,7 +259,7 @@ int answer_arguments(int count, char *const arguments[], int out, int err)
 {
 	const char *asked = arguments[1];
 	const bool help = asks_for_help(asked);
-	if (!help && !is(asked, "--version"))
+	if (!help && std::strcmp(asked, "--version") != 0)
 		return unexpected(err, asked);
 	if (count > 2)
 		return unexpected(err, arguments[2]);
