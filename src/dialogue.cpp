@@ -226,29 +226,53 @@ bool asks_for_help(const char *argument)
 	       std::strcmp(argument, "/?") == 0;
 }
 
-// Writes the text up to its NUL, some bytes at a time: a loop that only counted them would be
-// made a call of strlen by the compiler. With immediate binding, as the program is hardened,
-// the loader binds every function that the program names before main runs, and strlen cost
-// every run 1,067 instructions (118,551 in all from a pipe, 1.129 times an empty C main),
-// past the bench's goal of 1.12, though only a run with an unexpected argument calls it.
-bool say_text(int fd, const char *text)
+// Puts a byte into to as a C string literal holds it, as GNU's tools quote a name in the style
+// of C: the quote, the backslash and every byte that does not print escaped, a control byte
+// or one past 126, which the program, knowing no locale, takes for no character. So nothing
+// of an argument reaches the terminal raw, and the line stays one line. Returns how many
+// bytes it put there.
+std::size_t quote(unsigned char c, char *to)
 {
-	for (;;) {
-		std::size_t n = 0;
-		while (n < 256 && text[n] != '\0')
-			n++;
-		if (n == 0)
+	if (c >= ' ' && c <= '~' && c != '"' && c != '\\') {
+		to[0] = static_cast<char>(c);
+		return 1;
+	}
+	to[0] = '\\';
+	if (c == '"' || c == '\\') {
+		to[1] = static_cast<char>(c);
+		return 2;
+	}
+	if (c >= '\a' && c <= '\r') {
+		to[1] = "abtnvfr"[c - '\a'];
+		return 2;
+	}
+	to[1] = static_cast<char>('0' + (c >> 6));
+	to[2] = static_cast<char>('0' + (c >> 3 & 7));
+	to[3] = static_cast<char>('0' + (c & 7));
+	return 4;
+}
+
+// Writes the argument quoted, some bytes at a time, however long it is.
+bool say_quoted(int fd, const char *argument)
+{
+	char quoted[256];
+	std::size_t n = 0;
+	for (;; argument++) {
+		if (*argument == '\0' || n + 4 > sizeof quoted) {
+			if (!write_all(fd, quoted, n))
+				return false;
+			n = 0;
+		}
+		if (*argument == '\0')
 			return true;
-		if (!write_all(fd, text, n))
-			return false;
-		text += n;
+		n += quote(static_cast<unsigned char>(*argument), quoted + n);
 	}
 }
 
-// The argument is written whole, as it was given, since it is what the person typed.
+// The argument is named as the person typed it, quoted.
 int unexpected(int err, const char *argument)
 {
-	if (say(err, "glyphrotator: unexpected argument \"") && say_text(err, argument))
+	if (say(err, "glyphrotator: unexpected argument \"") && say_quoted(err, argument))
 		say(err, "\": glyphrotator --help tells how to run it\n");
 	return 2;
 }
