@@ -9,9 +9,10 @@ Usage: run_cases.py [--emulator CMD] [--line-end lf|crlf] [--system NAME] [--str
                     TABLE PROGRAM
 
 The table's form is told in tests/lib/case_table.py. Every case runs unless --check names
-one by its number; --list prints the number and the title of each, a line for each case, and
-runs nothing. The program's line end is LF unless --line-end crlf is given; the expected
-output is then written with CR LF, and the input is sent as it stands. A case that is not
+one by its number; --list prints the number and the title of each, a line for each case, with
+the reason where it is skipped, and runs nothing. The program's line end is LF unless
+--line-end crlf is given; the expected output is then written with CR LF, and the input is
+sent as it stands. A case that is not
 for this system, or that needs strace where there is none, is skipped: where it is the only
 case run, the exit status is 77.
 """
@@ -242,9 +243,11 @@ def main():
     if not cases:
         print(f'run_cases: {args.table} holds no case', file=sys.stderr)
         return 2
+    if not args.reader:
+        args.reader = 'windows' if args.system == 'Windows' else 'linux'
     if args.list:
         for number, case in enumerate(cases, 1):
-            print(number, case['title'])
+            print(harness.listed(number, case['title'], skipped_because(case, args)))
         return 0
     numbered = list(enumerate(cases, 1))
     if args.check is not None:
@@ -253,8 +256,6 @@ def main():
             return 2
         numbered = [numbered[args.check - 1]]
 
-    if not args.reader:
-        args.reader = 'windows' if args.system == 'Windows' else 'linux'
     command = harness.command(args.emulator, args.program)
     line_end = b'\r\n' if args.line_end == 'crlf' else b'\n'
     environment = dict(os.environ)

@@ -75,10 +75,18 @@ def parser(doc, checks=False):
     arguments.add_argument('--emulator', default='', help='command that runs the program')
     if checks:
         arguments.add_argument('--list', action='store_true',
-                               help='list the checks, a number and a title a line, run none')
+                               help='list the checks, a number and a title a line, with the '
+                               'reason of one that is skipped here, and run none')
         arguments.add_argument('--check', type=int, metavar='N',
                                help='run only the check of this number')
     return arguments
+
+
+def listed(number, title, reason=None):
+    """A check's line in the list of --list: its number and its title, with the reason in
+    brackets where it is skipped here, so that the name of its test in CTest's summary says
+    why it did not run."""
+    return f'{number} {title} ({reason})' if reason else f'{number} {title}'
 
 
 def command(emulator, program):
@@ -316,12 +324,12 @@ def results(checks, errors=(), most=10, skipped=None, chosen=None):
     returns the exit status of the test. An AssertionError, an OSError, a failed command,
     with what it wrote, or one of errors is a problem too. A check whose title skipped maps
     to a reason is not run, and says why. chosen holds the arguments of a parser with
-    checks: with --list, the checks are listed, a number and a title a line, and none runs;
+    checks: with --list, the checks are listed as listed() writes them, and none runs;
     with --check N, the Nth alone runs, and where it is skipped the exit status is SKIPPED."""
     skipped = skipped or {}
     if chosen and chosen.list:
         for number, (title, _) in enumerate(checks, 1):
-            print(number, title)
+            print(listed(number, title, skipped.get(title)))
         return 0
     numbered = list(enumerate(checks, 1))
     if chosen and chosen.check is not None:

@@ -1,11 +1,11 @@
 #!/bin/sh
 # Configures the project as on a machine that lacks some tools, and requires that configuring
 # asks only for what it builds: without strace, groff and man the tests that need them are
-# skipped, with the reason, in CTest's summary; without GoogleTest or Python configuring
-# stops and names the package; the Windows build with its tests off needs no Wine, but
-# without wixl, which builds its installer, it stops and names the packages; the 64-bit
-# ARM build names the cross compiler it lacks, the RPM build rpmbuild, and the ARM build
-# skips its tests without QEMU.
+# skipped, and every test that CTest skips says why in its summary; without GoogleTest or
+# Python configuring stops and names the package; the Windows build with its tests off
+# needs no Wine, but without wixl, which builds its installer, it stops and names the
+# packages; the 64-bit ARM build names the cross compiler it lacks, the RPM build rpmbuild,
+# and the ARM build skips its tests without QEMU.
 #
 # The tools are hidden in a mount namespace of this script's own, so it needs root.
 # Usage: configure_without_tools.sh SOURCE_DIR
@@ -31,6 +31,28 @@ without "strace groff man" "cmake -S '$source' -B '$work/native' -G Ninja &&
 	grep -q 'write_calls (strace is not installed) (Skipped)' "$work/log" &&
 	grep -q 'manual_page (groff or man is not installed) (Skipped)' "$work/log"
 check $? "without strace, groff and man the tests that need them are skipped, with the reason"
+
+# The reason that a skipped test gives as it runs closes its name in the summary.
+cp "$work/log" "$work/native.log"
+awk 'FNR == NR {
+		if (sub(/^[0-9]+\/[0-9]+ Test: /, "")) name = $0
+		else if (sub(/.* # skipped: /, "")) reason[name] = $0
+		next
+	}
+	sub(/^\t[0-9]+ - /, "") && sub(/ \(Skipped\)$/, "") {
+		skipped++
+		said = ($0 in reason) ? " (" reason[$0] ")" : ""
+		if (said == "" || substr($0, length($0) - length(said) + 1) != said) {
+			print "skipped, and its name does not say why: " $0
+			unsaid++
+		}
+	}
+	END {
+		print skipped + 0 " skipped tests, " unsaid + 0 " without their reason"
+		exit unsaid || !skipped
+	}' \
+	"$work/native/Testing/Temporary/LastTest.log" "$work/native.log" >"$work/log"
+check $? "every test that is skipped says why in CTest's summary"
 
 cmake -S "$source" -B "$work/no-gtest" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
 	>"$work/log" 2>&1
