@@ -22,13 +22,15 @@ if(NOT Python3_FOUND)
 	message(FATAL_ERROR "The notices of what the program holds are written by a Python "
 		"script: install the package python3")
 endif()
+# A build of the program alone for the system it runs on needs no notices: without
+# dpkg-query it makes none (cmake/packaging.cmake). A release that ships them stops.
 find_program(GLYPHROTATOR_DPKG_QUERY dpkg-query)
-if(NOT GLYPHROTATOR_DPKG_QUERY)
-	message(FATAL_ERROR "The notices name the Debian packages that the program's parts come "
-		"from, as dpkg-query tells them: build on Debian, with the package dpkg")
-endif()
 
 function(glyphrotator_notices target)
+	if(NOT GLYPHROTATOR_DPKG_QUERY)
+		message(FATAL_ERROR "The notices name the Debian packages that the program's parts "
+			"come from, as dpkg-query tells them: build on Debian, with the package dpkg")
+	endif()
 	cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF" "TEXT;TITLE;SUFFIX;DEBIAN" "FILL")
 	set(script ${PROJECT_SOURCE_DIR}/cmake/notices.py)
 	set(notices ${PROJECT_BINARY_DIR}/notices)

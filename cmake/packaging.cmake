@@ -100,9 +100,19 @@ and the target deb")
 			COMMAND ${GZIP} -9nf doc/changelog
 			DEPENDS packaging/debian/changelog VERBATIM)
 		list(APPEND documents doc/changelog.gz)
-		glyphrotator_notices(glyphrotator DEBIAN ${PROJECT_BINARY_DIR}/doc/copyright)
-		install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
-			DESTINATION ${CMAKE_INSTALL_DOCDIR})
+		if(GLYPHROTATOR_DPKG_QUERY OR GLYPHROTATOR_PACKAGE_FORMAT)
+			glyphrotator_notices(glyphrotator DEBIAN ${PROJECT_BINARY_DIR}/doc/copyright)
+			install(FILES ${PROJECT_BINARY_DIR}/doc/copyright
+				${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+		else()
+			# Off Debian the program is built, tested and installed all the same; what names
+			# Debian's packages is left out, and the licence stands in the copyright file's place.
+			message(STATUS "dpkg-query is not installed: the build leaves out the Debian "
+				"copyright file, with the notices of the code of others in the program, their "
+				"tests and the Debian package, and installs LICENSE in the copyright file's place")
+			install(FILES LICENSE ${PROJECT_BINARY_DIR}/doc/changelog.gz
+				DESTINATION ${CMAKE_INSTALL_DOCDIR})
+		endif()
 	endif()
 	add_custom_target(documents ALL DEPENDS ${documents})
 endif()
@@ -239,6 +249,10 @@ if(archive)
 		BYPRODUCTS ${packed}
 		COMMENT "Packing ${packing}" VERBATIM)
 	add_dependencies(package_archive glyphrotator glyphrotator_notices)
+elseif(NOT GLYPHROTATOR_DPKG_QUERY AND NOT GLYPHROTATOR_PACKAGE_FORMAT)
+	set(missing "The Debian package is made with dpkg's tools: install the package dpkg-dev")
+	add_custom_target(deb COMMAND ${CMAKE_COMMAND} -E echo "${missing}, and configure again"
+		COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
 else()
 	# The target deb, or rpm, and the name of the package it makes. dpkg-shlibdeps is told the
 	# architecture that the package is for.

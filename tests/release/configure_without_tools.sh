@@ -1,11 +1,14 @@
 #!/bin/sh
 # Configures the project as on a machine that lacks some tools, and requires that configuring
 # asks only for what it builds: without strace, groff and man the tests that need them are
-# skipped, and every test that CTest skips says why in its summary; without GoogleTest or
-# Python configuring stops and names the package; the Windows build with its tests off
-# needs no Wine, but without wixl, which builds its installer, it stops and names the
-# packages; the 64-bit ARM build names the cross compiler it lacks, the RPM build rpmbuild,
-# and the ARM build skips its tests without QEMU.
+# skipped, and every test that CTest skips says why in its summary; without dpkg's tools,
+# as on every system but Debian's, the dev workflow passes, and says in one line what it
+# leaves out, while the Debian package and the RPM, whose notices name Debian's packages,
+# stop and name the package; without GoogleTest or Python configuring stops and names the
+# package; the Windows build with its tests off needs no Wine, but without wixl, which
+# builds its installer, it stops and names the packages; the 64-bit ARM build names the
+# cross compiler it lacks, the RPM build rpmbuild, and the ARM build skips its tests
+# without QEMU.
 #
 # The tools are hidden in a mount namespace of this script's own, so it needs root.
 # Usage: configure_without_tools.sh SOURCE_DIR
@@ -53,6 +56,26 @@ awk 'FNR == NR {
 	}' \
 	"$work/native/Testing/Temporary/LastTest.log" "$work/native.log" >"$work/log"
 check $? "every test that is skipped says why in CTest's summary"
+
+# The dev workflow, word for word, in a copy of the sources of its own, without any of dpkg's
+# tools: configuring says in one status line what it leaves out.
+dpkg_tools=$(cd "$(dirname "$(command -v dpkg)")" && echo dpkg*)
+mkdir "$work/tree"
+tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/tree" -xf -
+without "$dpkg_tools" "cd '$work/tree' && cmake --workflow --preset dev" >"$work/log" 2>&1 &&
+	[ "$(grep -c '^-- .*dpkg' "$work/log")" = 1 ] &&
+	grep -q '^-- dpkg-query is not installed: the build leaves out the Debian copyright file' \
+		"$work/log"
+check $? "without dpkg's tools the dev workflow passes, and says in one line what it leaves out"
+
+without "$dpkg_tools" "cd '$work/tree' && cmake --workflow --preset deb" >"$work/log" 2>&1
+[ $? != 0 ] && grep -q "^The Debian package .* dpkg's tools: install the package dpkg-dev" \
+	"$work/log"
+check $? "without dpkg's tools the deb workflow stops and names the package"
+
+without "$dpkg_tools" "cd '$work/tree' && cmake --preset rpm-x86_64" >"$work/log" 2>&1
+[ $? != 0 ] && grep -q 'build on Debian, with the package dpkg' "$work/log"
+check $? "without dpkg's tools the RPM build, whose notices name Debian's packages, stops"
 
 cmake -S "$source" -B "$work/no-gtest" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
 	>"$work/log" 2>&1
