@@ -187,10 +187,19 @@ elseif(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
 	# SOURCE_DATE_EPOCH, which rpm names as the build time too, and it names no build host.
 	# rpm adds no links of build ids, which would make the package own more than its files.
 	set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/rpm_times.cmake)
+	# The header's platform and flags are those of the program, not rpm's defaults for the
+	# machine that packs it: the compiler's target, and the flags of every source of the
+	# program, the project's hardening and the packager's among them.
+	string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+	string(REGEX REPLACE " +" " " optflags
+		"${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}} ${GLYPHROTATOR_CPPFLAGS}")
+	string(STRIP "${optflags}" optflags)
 	set(CPACK_RPM_SPEC_MORE_DEFINE "%define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible
 %define _build_id_links none
+%define _target_platform ${CMAKE_CXX_LIBRARY_ARCHITECTURE}
+%define optflags ${optflags}
 %define packager ${CPACK_PACKAGE_CONTACT}")
 endif()
 

@@ -5,20 +5,26 @@
 installed into: its fields; its files, where the distributions put them, owned by root with
 the modes 0755 and 0644 and the time of the sources; a dependency on the version of the C
 library that the program needs, and on nothing else; and a program for the architecture,
-linked with the C library alone, hardened, and the one that was built, stripped.
+linked with the C library alone, hardened, and the one that was built, stripped. An RPM's
+header names the platform and the flags that the program was built for and with.
 
 Usage: linux_package.py --version X.Y.Z --debian-architecture ARCH [--rpm-architecture ARCH]
                         --interpreter PATH --readelf PATH --strip PATH --built PROGRAM
-                        --page PAGE --sources DIR --cmake PATH [--git PATH] PACKAGE ROOT
+                        --page PAGE --sources DIR --cmake PATH [--git PATH]
+                        [--compile-commands JSON] PACKAGE ROOT
 
 PROGRAM and PAGE are the program as it was linked, before it was stripped, and the manual page
-as it was built; ROOT is the folder that the package was installed into.
+as it was built; ROOT is the folder that the package was installed into. JSON is the
+compile_commands.json of the build, which the presets have CMake write, and which an RPM's
+header is checked against.
 """
 import argparse
 import gzip
 import io
+import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tarfile
@@ -44,6 +50,9 @@ RPM_FILES = (PROGRAM, RPM_LICENCE, RPM_LICENCES + 'THIRD-PARTY-NOTICES', RPM_LIC
 # rpm's flags of a file that is documentation and of one that is a licence.
 RPMFILE_DOC = 1 << 1
 RPMFILE_LICENSE = 1 << 7
+# The objects of the program's own code, in the folders of its targets: the program and the
+# libraries linked into it.
+PROGRAM_OBJECTS = re.compile(r'CMakeFiles/glyphrotator(_dialogue|_cipher)?\.dir/')
 
 
 def readelf(args, what, path):
@@ -267,6 +276,32 @@ def check_rpm(args, package, root, epoch):
     checks[f'rpm -qip: glyphrotator {args.version}-1 for {args.rpm_architecture}, MIT, '
            'built at the time of the sources, compressed with xz'] = the_fields
 
+    def the_build():
+        platform, flags = output('rpm', '-qp', '--qf', '%{PLATFORM}\t%{OPTFLAGS}',
+                                 package).split('\t')
+        with open(args.compile_commands, encoding='utf-8') as f:
+            compiled = [shlex.split(entry['command']) for entry in json.load(f)]
+        compiled = [words for words in compiled
+                    if PROGRAM_OBJECTS.match(words[words.index('-o') + 1])]
+        problems = [] if compiled else [f'{args.compile_commands} compiles no object of the '
+                                        'program']
+        target = output(compiled[0][0], '-dumpmachine').strip() if compiled else None
+        if platform != target:
+            problems.append(f'the platform is {platform!r}, and the compiler builds for '
+                            f'{target!r}')
+        # Each of the flags, in its order, on the line of every source; the build type's
+        # optimisation among them.
+        words = flags.split()
+        if not any(word.startswith('-O') for word in words):
+            problems.append(f'the flags {flags!r} name no optimisation')
+        for line in compiled:
+            given = iter(line)
+            if not all(word in given for word in words):
+                problems.append(f'the flags {flags!r} are not those of {shlex.join(line)}')
+        return problems
+    checks['rpm -qp: the platform that the compiler built for, and the flags that compiled '
+           'every source of the program'] = the_build
+
     def the_requirements():
         wanted = set()
         suffix = '(64bit)' if '64' in args.rpm_architecture else ''
@@ -337,6 +372,7 @@ def main():
         parser.add_argument('--' + option, required=True)
     parser.add_argument('--rpm-architecture', default='')
     parser.add_argument('--git', default='')
+    parser.add_argument('--compile-commands', default='compile_commands.json')
     parser.add_argument('package')
     parser.add_argument('root')
     args = parser.parse_args()

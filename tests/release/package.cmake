@@ -36,4 +36,4 @@ add_test(NAME package
 		--readelf=${CMAKE_READELF} --strip=${CMAKE_STRIP} --built=$<TARGET_FILE:glyphrotator>
 		--page=${PROJECT_BINARY_DIR}/man/glyphrotator.1 --sources=${PROJECT_SOURCE_DIR}
 		--cmake=${CMAKE_COMMAND} --git=${GIT_EXECUTABLE}
-		${package} ${root})
+		--compile-commands=${PROJECT_BINARY_DIR}/compile_commands.json ${package} ${root})
