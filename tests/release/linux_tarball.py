@@ -7,6 +7,7 @@ text they name, owned by root with the modes 0755 and 0644; a program that is st
 with musl and no part of the GNU C library, of the right architecture, hardened and
 stripped, with its code in a segment of its own and the control-flow protection of its
 architecture as far as the C library allows; and a README whose lines for installing work.
+It prints the size of the program, which docs/releasing.md leaves to it.
 
 Usage: linux_tarball.py --version X.Y.Z --architecture ARCH --kernel K --readelf PATH
                         --objdump PATH --strip PATH --built PROGRAM --map MAP
@@ -34,6 +35,10 @@ FILES = ('GPL-3', 'LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator', 'g
 # The property note that marks a program for its architecture's control-flow protection, as
 # readelf -n shows it: the linker gives it only where every object linked in has it.
 PROTECTION = {'x86_64': 'x86 feature: IBT, SHSTK', 'aarch64': 'AArch64 feature: BTI, PAC'}
+# The words after the size of the program, as this test prints it and docs/releasing.md
+# quotes it, with the command that shows it.
+SIZE = 'bytes in the program'
+SHOWN_BY = "ctest --test-dir build/linux-x86_64 -R '^tarball$' -V"
 
 
 # The checks of the program and of its protection ask readelf and objdump some of the same
@@ -309,6 +314,20 @@ def check_licence(args, top):
         return [] if shipped.read() == source.read() else ['LICENSE is not the licence']
 
 
+def check_size_unwritten(args):
+    """A size written by hand drifts with every change of the code: the section of the
+    documents on the tarballs gives none, and says where this test prints it."""
+    with open(os.path.join(args.sources, 'docs', 'releasing.md'), encoding='utf-8') as f:
+        section = f.read().split('\n## The Linux tarballs\n', 1)[-1].split('\n## ', 1)[0]
+    section = ' '.join(section.split())
+    problems = [f'docs/releasing.md gives the figure {figure} of its own'
+                for figure in re.findall(r'\b[0-9]{1,3}(?:,[0-9]{3})+\b', section)]
+    if f'`N {SIZE}`' not in section or f'`{SHOWN_BY}`' not in section:
+        problems.append(f'docs/releasing.md does not say that `{SHOWN_BY}` shows the '
+                        f'size, `N {SIZE}`')
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     for option in ('version', 'architecture', 'kernel', 'readelf', 'objdump', 'strip', 'built',
@@ -340,7 +359,9 @@ def main():
         if args.strace and not args.emulator and not args.cannot_run:
             checks['the program opens no file as it runs'] = \
                 lambda: check_nothing_loaded(args, program)
-        print(f'  {os.path.getsize(program):,} bytes in the program')
+        checks['docs/releasing.md leaves the size of the program to this test'] = \
+            lambda: check_size_unwritten(args)
+        print(f'  {os.path.getsize(program):,} {SIZE}')
         return harness.results(list(checks.items()), (subprocess.CalledProcessError,
                                                       AttributeError))
 
