@@ -27,19 +27,28 @@ constexpr char version_screen[] = "\n"
 				  "glyphrotator " GLYPHROTATOR_VERSION
 				  " was written on 2026-12-22 by the glyphrotator authors.\n";
 constexpr char error_code[] = "Errorcode: 0x0001";
-// The arguments are for a person who asks about the program; its work takes none.
+// The arguments are for a person who asks about the program; its work takes none. Each
+// system's program speaks of its own keys and manual.
 constexpr char usage[] =
 	"Usage: glyphrotator\n"
+#ifdef _WIN32
+	"       glyphrotator --help | /? | --version\n"
+#else
 	"       glyphrotator --help | --version\n"
+#endif
 	"\n"
 	"Encrypts or decrypts one word with the Caesar shift cipher. It asks what to do\n"
 	"(1 encrypt, 2 decrypt, 3 version), then for a word and a key, the number of\n"
 	"places to shift, and writes the result on one line. The answers may also come\n"
 	"from a pipe or a file: echo 1 hello 3 | glyphrotator\n"
 	"\n"
-	"To end the input, press Ctrl+D at a terminal, or Ctrl+Z and then Enter at a\n"
-	"Windows console. The manual tells all: man glyphrotator, or README.txt beside\n"
-	"glyphrotator.exe on Windows.\n"
+#ifdef _WIN32
+	"To end the input, press Ctrl+Z and then Enter. README.txt beside\n"
+	"glyphrotator.exe tells all.\n"
+#else
+	"To end the input, press Ctrl+D at a terminal.\n"
+	"The manual tells all: man glyphrotator\n"
+#endif
 	"\n"
 	"  -h, --help, /?  write this help and end\n"
 	"  --version       write the version and end\n";

@@ -236,7 +236,7 @@ def main():
     args = parser.parse_args()
 
     try:
-        cases = read_table(args.table, args.version)
+        cases = read_table(args.table, args.version, args.system)
     except (OSError, TableError, ValueError) as error:
         print(f'run_cases: {error}', file=sys.stderr)
         return 2

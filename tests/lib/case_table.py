@@ -147,9 +147,10 @@ def check_case(case):
         raise TableError(f"{where}: an offset is a number of bytes, not {case['offset']!r}")
 
 
-def read_table(path, version):
-    """The cases of the table at path, each a dictionary of its lines, in order."""
-    names = harness.texts(version)
+def read_table(path, version, system=''):
+    """The cases of the table at path, each a dictionary of its lines, in order, with the
+    program's texts of the given version and of the system that it is built for."""
+    names = harness.texts(version, system)
     names['VERSION'] = version.encode()
     cases = []
     with open(path, encoding='utf-8') as table:

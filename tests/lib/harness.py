@@ -38,21 +38,25 @@ KINDS = ('file', 'pipe', 'socket')
 SKIPPED = 77
 
 
-# What --help writes: the usage of a program that asks for its answers.
-USAGE = (b'Usage: glyphrotator\n'
-         b'       glyphrotator --help | --version\n'
-         b'\n'
+# What --help writes: the usage of a program that asks for its answers, in the words of the
+# system that it is built for.
+ABOUT = (b'\n'
          b'Encrypts or decrypts one word with the Caesar shift cipher. It asks what to do\n'
          b'(1 encrypt, 2 decrypt, 3 version), then for a word and a key, the number of\n'
          b'places to shift, and writes the result on one line. The answers may also come\n'
          b'from a pipe or a file: echo 1 hello 3 | glyphrotator\n'
-         b'\n'
-         b'To end the input, press Ctrl+D at a terminal, or Ctrl+Z and then Enter at a\n'
-         b'Windows console. The manual tells all: man glyphrotator, or README.txt beside\n'
-         b'glyphrotator.exe on Windows.\n'
-         b'\n'
-         b'  -h, --help, /?  write this help and end\n'
-         b'  --version       write the version and end\n')
+         b'\n')
+OPTIONS = (b'\n'
+           b'  -h, --help, /?  write this help and end\n'
+           b'  --version       write the version and end\n')
+USAGE = (b'Usage: glyphrotator\n'
+         b'       glyphrotator --help | --version\n' + ABOUT +
+         b'To end the input, press Ctrl+D at a terminal.\n'
+         b'The manual tells all: man glyphrotator\n' + OPTIONS)
+WINDOWS_USAGE = (b'Usage: glyphrotator\n'
+                 b'       glyphrotator --help | /? | --version\n' + ABOUT +
+                 b'To end the input, press Ctrl+Z and then Enter. README.txt beside\n'
+                 b'glyphrotator.exe tells all.\n' + OPTIONS)
 
 
 def screen(version):
@@ -61,10 +65,11 @@ def screen(version):
             b' was written on 2026-12-22 by the glyphrotator authors.\n')
 
 
-def texts(version):
-    """The program's texts by the names that the case table gives them."""
+def texts(version, system=''):
+    """The program's texts by the names that the case table gives them, for the system that
+    the program is built for."""
     return {'MENU': MENU, 'TEXT': TEXT, 'SCREEN': screen(version), 'ERRORCODE': ERRORCODE,
-            'USAGE': USAGE}
+            'USAGE': WINDOWS_USAGE if system == 'Windows' else USAGE}
 
 
 def parser(doc, checks=False):

@@ -7,7 +7,8 @@ ends; and THIRD-PARTY-NOTICES.txt and GPL-3.txt beside them (tests/release/notic
 checks what the notices say). README.txt must say what a double-click on the installer
 shows, where File Explorer's Extract All puts the files of the ZIP, and how to add their
 folder to one's own PATH without setx, which writes the whole PATH of the Command Prompt,
-the system's with it, into one's own and cuts it at 1,024 characters.
+the system's with it, into one's own and cuts it at 1,024 characters; and it must not speak
+of the tests.
 
 Usage: shipped_files.py --version X.Y.Z --sources DIR FOLDER
 """
@@ -190,6 +191,11 @@ def check_readme(path, version):
               "    [Environment]::SetEnvironmentVariable('Path', \"$path;$PWD\", 'User')"]
     if not any(lines[at:at + 2] == wanted for at in range(len(lines))):
         problems.append(f'README.txt has not the lines {wanted}')
+    # README.txt is for the one who runs the program: what the tests have and have not tried
+    # under Wine is docs/windows.md's.
+    problems += [f'README.txt speaks of the tests: {" ".join(part.split())}'
+                 for part in text.split('\r\n\r\n')
+                 if re.search(r"\bWine\b|\btests\b|not been (tried|seen)", part)]
     return problems
 
 
@@ -209,8 +215,8 @@ def main():
             lambda: check_text(os.path.join(args.folder, 'README.txt'),
                                os.path.join(args.sources, 'packaging', 'windows', 'README.txt'),
                                args.version),
-        'README.txt says what the installer shows, where Extract All puts the program, and '
-        'how to add it to your own PATH alone':
+        'README.txt says what the installer shows, where Extract All puts the program and '
+        'how to add it to your own PATH alone, and nothing of the tests':
             lambda: check_readme(os.path.join(args.folder, 'README.txt'), args.version),
         'LICENSE.txt is the licence, with CR LF line ends':
             lambda: check_text(os.path.join(args.folder, 'LICENSE.txt'),
