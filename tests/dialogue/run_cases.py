@@ -12,9 +12,8 @@ The table's form is told in tests/lib/case_table.py. Every case runs unless --ch
 one by its number; --list prints the number and the title of each, a line for each case, with
 the reason where it is skipped, and runs nothing. The program's line end is LF unless
 --line-end crlf is given; the expected output is then written with CR LF, and the input is
-sent as it stands. A case that is not
-for this system, or that needs strace where there is none, is skipped: where it is the only
-case run, the exit status is 77.
+sent as it stands. A case that is not for this system, or that needs strace where there is
+none, is skipped: where it is the only case run, the exit status is 77.
 """
 import contextlib
 import ctypes
