@@ -134,7 +134,6 @@ const char *reason(int error)
 	case EOVERFLOW: return "Value too large for defined data type";
 	case ENOTSOCK: return "Socket operation on non-socket";
 	case EMSGSIZE: return "Message too long";
-	case ENOPROTOOPT: return "Protocol not available";
 	case EOPNOTSUPP: return "Operation not supported";
 	case ENOBUFS: return "No buffer space available";
 	case ENOTCONN: return "Transport endpoint is not connected";

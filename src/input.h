@@ -50,11 +50,10 @@ bool settle(input &in);
 // input, or when it has failed.
 int refill(input &in);
 
-// Each system's reader provides these; the first three serve the shared part alone, and the
-// last the dialogue.
+// Each system's reader provides these: the first three for the shared part, the last for the
+// dialogue.
 
-// Makes ready to read what is no file, whose kind of file status tells, and does for every
-// kind what the system needs before a read.
+// Makes ready to read the input as the system reads the kind that its file status tells.
 void open_stream(input &in, const file_status &status);
 
 // Reads the next block into in.block and returns its size: 0 at the end of input, and when
