@@ -94,6 +94,7 @@ function(glyphrotator_notices target)
 		add_custom_command(OUTPUT ${arg_DEBIAN}
 			COMMAND ${Python3_EXECUTABLE} ${script} debian --facts ${facts}
 				--template ${template} --licence ${PROJECT_SOURCE_DIR}/LICENSE
+				--program usr/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>
 				--output ${arg_DEBIAN}
 			DEPENDS ${facts} ${script} ${template} ${PROJECT_SOURCE_DIR}/LICENSE VERBATIM)
 		list(APPEND outputs ${arg_DEBIAN})

@@ -11,7 +11,8 @@ Usage:
                    [--system debian|other]
   notices.py text --facts FACTS --title TEXT --folder DIR [--crlf] [--suffix .txt]
                   [--readme NAME]
-  notices.py debian --facts FACTS --template COPYRIGHT_IN --licence LICENSE --output PATH
+  notices.py debian --facts FACTS --template COPYRIGHT_IN --licence LICENSE
+                    --program PATH_IN_THE_PACKAGE --output PATH
   notices.py fill --facts FACTS --template PATH --output PATH
   notices.py bom --facts FACTS --artifact PATH --version X.Y.Z --sources-tarball PATH
                  --epoch SECONDS --output PATH
@@ -46,22 +47,25 @@ import zipfile
 
 # What the project knows of each library that its programs may link: which files are its,
 # the Debian source packages that build it (a cross tool chain's packages are built from
-# the library's own source, which their Built-Using field names), its licence, and the
-# licence texts that its Debian copyright file refers to for the linked parts. Debian's
-# copyright files give the notices of the parts under further licences; they ship whole.
-# relink names the licence that lets one relink the program with a changed library, where
-# one does; everywhere, a package that every Debian system has, whose copyright file is the
-# library's, where there is one; cpe, the vendor and product of the library's CPE, by which
-# a scanner knows it; refs, for each LicenseRef- of the licence, the licence of the Debian
-# copyright file whose text it is.
+# the library's own source, which their Built-Using field names), and its licence, of which
+# LICENCES gives the texts. Debian's copyright files give the notices of the parts under
+# further licences; they ship whole. A LicenseRef- licence is the one of the library's
+# Debian copyright file that has the name after LicenseRef-, of the paragraph of the files
+# that from names, where the file gives it more than once. members gives the licence of
+# archive members whose sources have one of their own, for the architectures of the library's
+# package that match. relink names the licence that lets one relink the program with a
+# changed library, where one does; everywhere, a package that every Debian system has, whose
+# copyright file is the library's, where there is one; cpe, the vendor and product of the
+# library's CPE, by which a scanner knows it; holder, who holds the copyright of its linked
+# parts, as a Debian copyright file names them.
 LIBRARIES = [
     {'name': 'GNU C Library', 'key': 'glibc', 'source': 'glibc',
      'sources': r'glibc|cross-toolchain-base',
      'files': r'lib(c|m|mvec|c_nonshared|pthread|dl|rt|util)(-[0-9.]+)?\.a|'
               r'lib(c|m|mvec)\.so(\.[0-9]+)+|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+',
-     'licence': 'LGPL-2.1-or-later', 'texts': ['LGPL-2.1'], 'relink': 'LGPL-2.1-or-later',
+     'licence': 'LGPL-2.1-or-later', 'relink': 'LGPL-2.1-or-later',
      'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6',
-     'cpe': 'gnu:glibc'},
+     'cpe': 'gnu:glibc', 'holder': 'Free Software Foundation, Inc.'},
     # The start files, whose sources add to the LGPL an exception for linking them into any
     # program, which Debian's copyright file of the library does not give. crti.o and crtn.o
     # have it whole. crt1.o and its kin are made of start.S, which has it but on 64-bit ARM,
@@ -69,40 +73,58 @@ LIBRARIES = [
     {'name': 'GNU C Library', 'key': 'glibc-start', 'source': 'glibc',
      'sources': r'glibc|cross-toolchain-base', 'files': r'[SMgr]?crt1\.o',
      'licence': 'LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0-note',
-     'texts': ['LGPL-2.1'], 'relink': 'LGPL-2.1-or-later',
+     'relink': 'LGPL-2.1-or-later',
      'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6',
-     'cpe': 'gnu:glibc'},
+     'cpe': 'gnu:glibc', 'holder': 'Free Software Foundation, Inc.'},
     {'name': 'GNU C Library', 'key': 'glibc-init', 'source': 'glibc',
      'sources': r'glibc|cross-toolchain-base', 'files': r'crt[in]\.o',
-     'licence': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note', 'texts': ['LGPL-2.1'],
+     'licence': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note',
      'relink': False, 'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6',
-     'cpe': 'gnu:glibc'},
+     'cpe': 'gnu:glibc', 'holder': 'Free Software Foundation, Inc.'},
     {'name': 'GCC run-time library', 'key': 'gcc', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?|gcc-mingw-w64',
      'files': r'libgcc(_eh|_s)?\.(a|so\.1)|crt(begin|end)[ST]?\.o|'
               r'libstdc\+\+\.(a|so(\.[0-9]+)+)|libsupc\+\+\.a',
-     'licence': 'GPL-3.0-or-later WITH GCC-exception-3.1', 'texts': ['GPL-3'],
+     'licence': 'GPL-3.0-or-later WITH GCC-exception-3.1',
      'relink': False, 'homepage': 'https://gcc.gnu.org/', 'everywhere': 'libgcc-s1',
-     'cpe': 'gnu:gcc'},
+     'cpe': 'gnu:gcc', 'holder': 'Free Software Foundation, Inc.'},
     {'name': 'GCC sanitizer run-time', 'key': 'libsanitizer', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?', 'files': r'lib(a|ub|l|t|hwa)san(\.so(\.[0-9]+)+|_preinit\.o)',
-     'licence': 'NCSA', 'texts': [], 'relink': False, 'homepage': 'https://gcc.gnu.org/',
-     'everywhere': 'libgcc-s1', 'cpe': 'gnu:gcc'},
-    # Its start files are in the public domain, and a few of its functions under the BSD and
-    # ISC licences, which its copyright file quotes with the MIT licence.
+     'licence': 'NCSA', 'relink': False, 'homepage': 'https://gcc.gnu.org/',
+     'everywhere': 'libgcc-s1', 'cpe': 'gnu:gcc', 'holder': 'the LLVM contributors'},
+    # Its copyright file puts the start files, made of crt/*, in the public domain; of the rest,
+    # under the MIT licence, a few functions are under the BSD and ISC licences, of which the
+    # program takes 32-bit ARM's memcpy, from src/string/arm/memcpy.S.
     {'name': 'musl C library', 'key': 'musl', 'source': 'musl', 'sources': r'musl',
-     'files': r'lib(c|m|pthread|dl|rt|util|xnet|resolv)\.a|[Sr]?crt1\.o|crt[in]\.o',
-     'licence': 'MIT', 'texts': [], 'relink': False, 'homepage': 'https://musl.libc.org/',
+     'files': r'lib(c|m|pthread|dl|rt|util|xnet|resolv)\.a',
+     'licence': 'MIT', 'relink': False, 'homepage': 'https://musl.libc.org/',
+     'cpe': 'musl-libc:musl',
+     'members': [{'architectures': r'arm(hf|el)', 'members': r'memcpy\.lo',
+                  'source': 'src/string/arm/memcpy.S', 'licence': 'BSD-2-Clause'}]},
+    {'name': 'musl C library', 'key': 'musl-start', 'source': 'musl', 'sources': r'musl',
+     'files': r'[Sr]?crt1\.o|crt[in]\.o', 'licence': 'LicenseRef-public-domain',
+     'from': 'crt/*', 'relink': False, 'homepage': 'https://musl.libc.org/',
      'cpe': 'musl-libc:musl'},
     # Its start-up code and the import stubs are in the public domain, the rest under the
     # Zope Public License, and its number formatting comes from David M. Gay's gdtoa.
     {'name': 'mingw-w64 run-time', 'key': 'mingw-w64', 'source': 'mingw-w64',
      'sources': r'mingw-w64', 'files': r'.+\.(o|a)',
      'licence': 'ZPL-2.1 AND LicenseRef-public-domain AND LicenseRef-Lucent',
-     'texts': [], 'relink': False, 'homepage': 'https://www.mingw-w64.org/',
-     'cpe': 'mingw-w64:mingw-w64',
-     'refs': {'LicenseRef-public-domain': 'public-domain', 'LicenseRef-Lucent': 'Lucent'}},
+     'relink': False, 'homepage': 'https://www.mingw-w64.org/',
+     'cpe': 'mingw-w64:mingw-w64'},
 ]
+# Each licence that LIBRARIES names, by its SPDX identifier: its short name in a Debian
+# copyright file where that is another (a LicenseRef- is the name after LicenseRef-), and
+# where Debian has its text in /usr/share/common-licenses, that text and its name. The
+# notices ship those texts beside them, and the Debian copyright file refers to them.
+LICENCES = {
+    'MIT': {'debian': 'Expat'},
+    'GPL-3.0-or-later': {'debian': 'GPL-3+', 'text': 'GPL-3',
+                         'name': 'the GNU General Public License, version 3 or later'},
+    'LGPL-2.1-or-later': {'debian': 'LGPL-2.1+', 'text': 'LGPL-2.1',
+                          'name': 'the GNU Lesser General Public License, version 2.1 or '
+                                  'later'},
+    'BSD-2-Clause': {'debian': 'BSD-2-clause'}}
 # The exceptions that the notices quote, since no copyright file that they quote gives them:
 # glibc's, in the words of its start files.
 EXCEPTIONS = {
@@ -121,6 +143,7 @@ EXCEPTIONS = {
         'modified version which carries forward this exception.'}
 OWN_LICENCE = 'MIT'
 LICENCE_TEXTS = '/usr/share/common-licenses'
+LIBRARY = {library['key']: library for library in LIBRARIES}
 OBJECT = re.compile(r'.+\.(o|obj|res)$')
 
 
@@ -137,6 +160,26 @@ def run(command, check=True):
 
 def fail(message):
     sys.exit(f'notices: {message}')
+
+
+# --- licences ---------------------------------------------------------------------------
+
+def terms(expression):
+    """The licences that an SPDX expression joins with AND: one that offers a choice stays
+    whole, in brackets."""
+    return [f'({expression})'] if ' OR ' in expression else expression.split(' AND ')
+
+
+def joined(expressions):
+    """SPDX expressions joined with AND, each licence once, where it is first named."""
+    return ' AND '.join(dict.fromkeys(t for e in expressions for t in terms(e)))
+
+
+def identifiers(expression):
+    """The identifiers of the licences that an SPDX expression names, without exceptions."""
+    words = expression.replace('(', ' ').replace(')', ' ').split()
+    return [w for before, w in zip([''] + words, words)
+            if w not in ('AND', 'OR', 'WITH') and before != 'WITH']
 
 
 # --- the facts --------------------------------------------------------------------------
@@ -331,7 +374,7 @@ def facts(args):
             fail(f'the program loads {name}, which the linker did not load')
         parts.append((paths[0], None, 'dynamic', name))
     parts = [part if len(part) == 4 else part + (None,) for part in parts]
-    components = {}
+    components, owns = {}, {}
     for path, names, linkage, called in parts:
         package_name, known_as = package_of(path)
         file_name = os.path.basename(path)
@@ -358,7 +401,7 @@ def facts(args):
                 fail(f"{package['Package']} has no {own}")
             components[key] = {
                 'library': library['name'], 'key': library['key'],
-                'licence': library['licence'], 'texts': library['texts'],
+                'licence': library['licence'], 'holder': library.get('holder'),
                 'relink': library['relink'] if linkage == 'static' else False,
                 'homepage': library['homepage'],
                 'provider': 'debian' if package_name else 'builder',
@@ -372,15 +415,20 @@ def facts(args):
                 'copyright': own if package_name else None,
                 'quoted': own if package_name else None,
                 'folder': None if package_name else os.path.dirname(known_as),
-                'linkage': linkage, 'licence_texts': {}, 'parts': []}
+                'linkage': linkage, 'part_licences': [], 'parts': []}
+            owns[key] = own if package_name else None
             if package_name:
-                components[key]['licence_texts'] = {
-                    name: licence_text(own, short) for name, short in
-                    library.get('refs', {}).items()}
                 on_the_system(components[key], library, args.system)
         part = {'file': called or known_as}
         if names is not None:
             part['members'] = names
+            for rule in library.get('members', []):
+                if re.fullmatch(rule['architectures'], package['Architecture']):
+                    for member in names:
+                        if re.fullmatch(rule['members'], member):
+                            components[key]['part_licences'].append(
+                                {'part': f'{file_name}({member})', 'source': rule['source'],
+                                 'licence': rule['licence']})
         # The loader is the interpreter, and may be a needed library as well: it is named by
         # the path that the program gives it.
         known = components[key]['parts']
@@ -393,12 +441,26 @@ def facts(args):
                 continue
         if part not in known:
             known.append(part)
+    # A component's licence is its library's with those of the members that have their own;
+    # the texts of its LicenseRef- licences are those of its package's copyright file.
+    for key, c in components.items():
+        c['licence'] = joined([c['licence']] + [p['licence'] for p in c['part_licences']])
+        c['texts'] = list(dict.fromkeys(LICENCES[i]['text'] for i in identifiers(c['licence'])
+                                        if 'text' in LICENCES.get(i, {})))
+        c['licence_texts'] = {
+            i: licence_text(owns[key], i[len('LicenseRef-'):], LIBRARY[c['key']].get('from'))
+            for i in identifiers(c['licence']) if i.startswith('LicenseRef-') and owns[key]}
+    components = sorted(components.values(),
+                        key=lambda c: (c['linkage'] != 'static', c['library'], c['package']))
+    # The program ships with its own code and the code of others linked into it, and is under
+    # all of their licences; what it loads as it starts is not in it.
     result = {'program': os.path.basename(args.program),
-              'own_licence': OWN_LICENCE, 'distribution': distribution(),
+              'own_licence': OWN_LICENCE,
+              'licence': joined([OWN_LICENCE] + [c['licence'] for c in components
+                                                 if c['linkage'] == 'static']),
+              'distribution': distribution(),
               'own_sources': own_sources(objects, members, args.sources),
-              'components': sorted(components.values(),
-                                   key=lambda c: (c['linkage'] != 'static', c['library'],
-                                                  c['package']))}
+              'components': components}
     write(args.output, json.dumps(result, indent=1) + '\n')
 
 
@@ -416,20 +478,24 @@ def distribution():
          "purls of the packages name")
 
 
-def licence_text(path, short):
+def licence_text(path, short, files=None):
     """The text of a licence that a machine-readable Debian copyright file gives by its short
-    name: in a paragraph of its own or in the first paragraph of files under it."""
+    name: in a paragraph of its own or in the first paragraph of files under it; of the files
+    that the pattern files names, where it is given."""
     with open(path, encoding='utf-8') as f:
         paragraphs = f.read().split('\n\n')
     found = []
     for paragraph in paragraphs:
         licence = re.search(r'^License: *(.*)\n((?: .*\n?)+)', paragraph + '\n', re.M)
+        named = re.search(r'^Files:((?:.*\n?)(?: .*\n?)*)', paragraph + '\n', re.M)
+        if files and (not named or files not in named.group(1).split()):
+            continue
         if licence and licence.group(1).strip() == short:
             body = [line[1:] for line in licence.group(2).rstrip('\n').split('\n')]
             found.append((paragraph.startswith('License:'),
                           '\n'.join('' if line == '.' else line for line in body)))
     if not found:
-        fail(f'{path} gives no text of the licence {short}')
+        fail(f'{path} gives no text of the licence {short}' + (f' for {files}' if files else ''))
     return sorted(found, key=lambda f: not f[0])[0][1]
 
 
@@ -544,7 +610,9 @@ def text(args):
                      ' runs it, which the package does not hold.'
                      if any(c['provider'] == 'system' for c in fact['components']) else ''))
                    .split(), ''),
-           '']
+           '',
+           "The program as it ships, its own code and the code of others linked into it, is",
+           "under, in SPDX's words,", f"    {fact['licence']}", '']
     relinked = {c['library']: c for c in fact['components'] if c['relink']}
     for library, c in relinked.items():
         texts = ', '.join(t + suffix for t in c['texts'])
@@ -574,6 +642,13 @@ def text(args):
         else:
             out.append(f"    from {c['folder']}, which no Debian package holds")
         out.append(f"    licence: {c['licence']}")
+        for p in c['part_licences']:
+            out.append(f"    licence of {p['part']}, made of {p['source']}: {p['licence']}")
+        for ref in c['licence_texts']:
+            made_of = LIBRARY[c['key']].get('from')
+            out.append(f"    {ref}: the licence {ref[len('LicenseRef-'):]} of the copyright "
+                       'file below' + (f', which gives it {made_of}, the sources of these parts'
+                                       if made_of else ''))
         if c['texts']:
             out.append(f"    licence text: {', '.join(t + suffix for t in c['texts'])}")
         for exception in exceptions_of([c]):
@@ -610,20 +685,36 @@ def text(args):
 
 
 def debian(args):
-    """The DEP-5 copyright file: the project's own files, and in its header what the
-    program holds of other packages."""
+    """The DEP-5 copyright file: the project's own files; the program, under the licences of
+    its own code and of each part of other packages linked into it; a paragraph for each of
+    those parts, named by its file, with its licence; and in the header what the program
+    loads of other packages as it starts."""
     fact = load(args.facts)
     with open(args.licence, encoding='utf-8') as f:
         licence = f.read()
     licence = re.sub(r'^MIT License\n\nCopyright [^\n]*\n\n', '', licence).rstrip('\n')
     body = '\n'.join(' ' + line if line else ' .' for line in licence.split('\n'))
-    def said(c):
-        files = ', '.join(part_names(c))
-        if c['linkage'] == 'dynamic':
-            return (f"{files} of {c['package']}, the package that it depends on, part of the "
-                    f"{c['library']} ({c['source']} {c['upstream_version']}, which this build "
-                    f"linked against as Debian's source package {c['source']} "
-                    f"{c['source_version']}), under {c['licence']} (see {c['copyright']})")
+    linked = [c for c in fact['components'] if c['linkage'] == 'static']
+    loaded = [c for c in fact['components'] if c['linkage'] == 'dynamic']
+    for c in linked:
+        if not c['holder']:
+            fail(f"LIBRARIES names no holder of the copyright of the {c['library']}, which "
+                 'the Debian copyright file names')
+
+    def see(c):
+        return f"(see {c['copyright']})"
+    loads = [f"{', '.join(part_names(c))} of {c['package']}, the package that it depends on, "
+             f"part of the {c['library']} ({c['source']} {c['upstream_version']}, which this "
+             f"build linked against as Debian's source package {c['source']} "
+             f"{c['source_version']}), under {c['licence']} {see(c)}" for c in loaded]
+    sentence = ('The program holds code of other packages besides its own, which the linker '
+                f'put into it: the paragraph of {args.program} names the licences of all that '
+                'it holds, and a paragraph of each part below names the part by its file.')
+    if loads:
+        sentence += ' As it starts, it loads ' + '; '.join(loads) + \
+            ', which this package does not hold.'
+    parts = []
+    for c in linked:
         # A cross tool chain's package is of the build machine alone: what it holds is
         # named by the Debian source package that the target's own packages come from too.
         if c['package'].endswith('-cross'):
@@ -631,26 +722,77 @@ def debian(args):
         else:
             origin = (f"of {c['package']} {c['version']} (source {c['source']} "
                       f"{c['source_version']})")
-        return (f"{files} {origin}, part of the {c['library']}, under {c['licence']} "
-                f"(see {c['copyright']})")
-    linked = [said(c) for c in fact['components'] if c['linkage'] == 'static']
-    loaded = [said(c) for c in fact['components'] if c['linkage'] == 'dynamic']
-    sentence = 'Besides its own code, the program holds code of other packages'
-    if linked:
-        sentence += ', linked into it statically: ' + '; '.join(linked)
-    if loaded:
-        sentence += ('; and as it starts it loads ' if linked else ': it loads ') + \
-            '; '.join(loaded)
-    words = (sentence + '.').split()
-    comment = wrapped(['Comment:'] + words, ' ')
-    for exception in exceptions_of(fact['components']):
-        paragraphs = [f'{exception}, in the words of the sources of the parts under it:'] + \
-            EXCEPTIONS[exception].split('\n\n')
-        comment += ''.join('\n .\n' + wrapped(p.split(), ' ') for p in paragraphs)
+        comment = f"Linked into {args.program}: {origin}, part of the {c['library']} {see(c)}."
+        for p in c['part_licences']:
+            comment += f" Of them, {p['part']}, made of {p['source']}, is under {p['licence']}."
+        parts.append('\n'.join([wrapped(['Files:'] + part_files(c), ' ').lstrip(' '),
+                                f"Copyright: {c['holder']}",
+                                f"License: {debian_licence(c['licence'])}",
+                                wrapped(['Comment:'] + comment.split(), ' ').lstrip(' ')]))
+    licences = []
+    for c in linked:
+        for term in terms(c['licence']):
+            paragraph = f'License: {debian_licence(term)}\n{debian_licence_text(term)}'
+            if debian_licence(term) != 'Expat' and paragraph not in licences:
+                licences.append(paragraph)
+    holders = list(dict.fromkeys(c['holder'] for c in linked))
     with open(args.template, encoding='utf-8') as f:
         template = f.read()
-    write(args.output, template.replace('@LINKED@', comment.lstrip(' '))
-          .replace('@LICENSE_BODY@', body))
+    filled = {'@LOADED@': wrapped(['Comment:'] + sentence.split(), ' ').lstrip(' '),
+              '@PROGRAM@': args.program, '@PROGRAM_LICENCE@': debian_licence(fact['licence']),
+              '@HOLDERS@': ''.join('\n ' + h for h in holders),
+              '@PARTS@': ''.join('\n\n' + p for p in parts), '@LICENSE_BODY@': body,
+              '@LICENCES@': ''.join('\n\n' + p for p in licences)}
+    for placeholder, value in filled.items():
+        if placeholder not in template:
+            fail(f'{args.template} has no {placeholder}')
+        template = template.replace(placeholder, value)
+    write(args.output, template)
+
+
+def part_files(component):
+    """The component's parts as a Debian copyright file's paragraph names them: each file,
+    and of an archive each member that was linked, as the linker writes it."""
+    return [f"{os.path.basename(p['file'])}({m})" if 'members' in p else
+            os.path.basename(p['file'])
+            for p in component['parts'] for m in p.get('members', [None])]
+
+
+def debian_licence(expression):
+    """An SPDX expression in the words of a Debian copyright file: its short names, each
+    exception as "with NAME exception", and "and" and "or"."""
+    def said(found):
+        if found.group(1):
+            return found.group(1).lower()
+        name = found.group(2)
+        name = name[len('LicenseRef-'):] if name.startswith('LicenseRef-') else \
+            LICENCES.get(name, {}).get('debian', name)
+        return name + (f' with {found.group(3)} exception' if found.group(3) else '')
+    return re.sub(r'\b(AND|OR)\b|([A-Za-z0-9.+-]+)(?: WITH ([A-Za-z0-9.+-]+))?', said,
+                  expression)
+
+
+def debian_licence_text(term):
+    """The text of a Debian copyright file's paragraph of one licence, with its exception:
+    where Debian has the licence's text, a reference to it; the exception in the words of its
+    sources, where the project has them; else the copyright files of the parts give them."""
+    found = re.fullmatch(r'([A-Za-z0-9.+-]+)(?: WITH ([A-Za-z0-9.+-]+))?', term)
+    if not found:
+        fail(f'{term} is not one licence, with or without an exception')
+    identifier, exception = found.groups()
+    known = LICENCES.get(identifier, {})
+    paragraphs = [f"The parts under it are free software under {known['name']}. On Debian "
+                  'systems, the complete text of the licence is in '
+                  f"{LICENCE_TEXTS}/{known['text']}." if 'text' in known else
+                  'Its words are those of the copyright file that the paragraphs of the parts '
+                  'under it refer to.']
+    if exception in EXCEPTIONS:
+        paragraphs += [f'{exception}, in the words of the sources of the parts under it:'] + \
+            EXCEPTIONS[exception].split('\n\n')
+    elif exception:
+        paragraphs.append(f'The words of the exception {exception} are in the copyright file '
+                          'that the paragraphs of the parts under it refer to.')
+    return '\n .\n'.join(wrapped(p.split(), ' ') for p in paragraphs)
 
 
 def fill(args):
@@ -670,7 +812,7 @@ def bom(args):
     program's own sources, and each component linked into it or that it loads. The texts of
     the LicenseRef- licences are the components' evidence."""
     fact = load(args.facts) if args.facts != 'none' else \
-        {'program': None, 'own_sources': [], 'components': []}
+        {'program': None, 'licence': OWN_LICENCE, 'own_sources': [], 'components': []}
     name = os.path.basename(args.artifact)
     version = args.version
     artifact_sum = sha256(args.artifact)
@@ -738,8 +880,8 @@ def bom(args):
                     'purl': f"pkg:deb/{distro['id']}/{c['source']}@"
                             f"{escaped(c['source_version'])}?arch=source&distro="
                             f"{distro['id']}-{distro['release']}"}]})
-            if LIBRARY_CPES.get(c['key']):
-                library['cpe'] = f"cpe:2.3:a:{LIBRARY_CPES[c['key']]}:" \
+            if LIBRARY[c['key']].get('cpe'):
+                library['cpe'] = f"cpe:2.3:a:{LIBRARY[c['key']]['cpe']}:" \
                     f"{cpe_escaped(c['upstream_version'])}:*:*:*:*:*:*:*"
         library.update({
             'externalReferences': [{'type': 'website', 'url': c['homepage']}],
@@ -751,24 +893,19 @@ def bom(args):
                              if c['copyright'] else []),
                            *([{'name': 'glyphrotator:built-with', 'value': c['built_with']}]
                              if c.get('built_with') else [])] +
+                          [{'name': 'glyphrotator:licence-of', 'value':
+                            f"{p['part']}, made of {p['source']}: {p['licence']}"}
+                           for p in c['part_licences']] +
                           [{'name': 'glyphrotator:part', 'value': n}
                            for n in part_names(c, base=False)]})
         if c['licence_texts']:
             library['evidence'] = licence_evidence(c['licence_texts'])
         components.append(library)
+    # The artifact holds the program's own code and what is linked into it, and is under
+    # their licences, as the notices say.
     top = {'type': 'file', 'bom-ref': 'artifact', 'name': name, 'version': version,
-           'supplier': authors, 'hashes': [{'alg': 'SHA-256', 'content': artifact_sum}]}
-    # The artifact holds the program's own code and what is linked into it; what the program
-    # loads is not in it.
-    held_licences = []
-    for c in [{'licence': OWN_LICENCE}] + \
-            [c for c in fact['components'] if c['linkage'] == 'static']:
-        for licence in ([c['licence']] if ' OR ' in c['licence'] else
-                        c['licence'].split(' AND ')):
-            licence = f'({licence})' if ' OR ' in licence else licence
-            if licence not in held_licences:
-                held_licences.append(licence)
-    top['licenses'] = [{'expression': ' AND '.join(held_licences)}]
+           'supplier': authors, 'hashes': [{'alg': 'SHA-256', 'content': artifact_sum}],
+           'licenses': [{'expression': fact['licence']}]}
     texts = {}
     for c in fact['components']:
         if c['linkage'] == 'static':
@@ -789,10 +926,6 @@ def bom(args):
         'dependencies': ([{'ref': 'artifact', 'dependsOn': ['program']}]
                          if fact.get('program') else []) + depends}
     write(args.output, json.dumps(document, indent=1) + '\n')
-
-
-# The vendor and product of each library's CPE, by its key.
-LIBRARY_CPES = {library['key']: library.get('cpe') for library in LIBRARIES}
 
 
 def licence_evidence(texts):
@@ -926,7 +1059,7 @@ def main():
     p.add_argument('--suffix', default='')
     p.add_argument('--readme', default='')
     p = commands.add_parser('debian')
-    for option in ('facts', 'template', 'licence', 'output'):
+    for option in ('facts', 'template', 'licence', 'program', 'output'):
         p.add_argument('--' + option, required=True)
     p = commands.add_parser('fill')
     for option in ('facts', 'template', 'output'):

@@ -164,7 +164,9 @@ elseif(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
 	set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 	set(CPACK_RPM_PACKAGE_ARCHITECTURE ${GLYPHROTATOR_RPM_ARCHITECTURE})
 	set(CPACK_RPM_PACKAGE_RELEASE 1)
-	set(CPACK_RPM_PACKAGE_LICENSE MIT)
+	# The licence is that of all that the program holds, which cmake/cpack_time.cmake reads
+	# from the facts of its link as cpack packs.
+	set(CPACK_GLYPHROTATOR_FACTS ${PROJECT_BINARY_DIR}/notices/facts.json)
 	string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
 	string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
 	string(TOUPPER "${first}" first)

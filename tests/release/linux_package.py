@@ -32,7 +32,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import notices  # noqa: E402
 import program_checks  # noqa: E402
 from program_checks import output  # noqa: E402
 
@@ -252,8 +254,13 @@ def check_rpm(args, package, root, epoch):
     print(queried + listing, end='')
 
     def the_fields():
+        # The licence is that of all that the program holds, as the notices beside the
+        # licence say.
+        with open(os.path.join(root, RPM_LICENCES, 'THIRD-PARTY-NOTICES'),
+                  encoding='utf-8') as f:
+            licence = notices.stated(f.read())
         expected = {'Name': 'glyphrotator', 'Version': args.version, 'Release': '1',
-                    'Architecture': args.rpm_architecture, 'License': 'MIT',
+                    'Architecture': args.rpm_architecture, 'License': licence,
                     'Build Host': 'reproducible', 'Packager': MAINTAINER}
         problems = [f'{key}: {info.get(key)!r}, not {value!r}'
                     for key, value in expected.items() if info.get(key) != value]
@@ -273,8 +280,9 @@ def check_rpm(args, package, root, epoch):
         if not description or max(len(line) for line in description) > 79:
             problems.append(f"Description: {info['Description']!r}")
         return problems
-    checks[f'rpm -qip: glyphrotator {args.version}-1 for {args.rpm_architecture}, MIT, '
-           'built at the time of the sources, compressed with xz'] = the_fields
+    checks[f'rpm -qip: glyphrotator {args.version}-1 for {args.rpm_architecture}, under the '
+           'licence that its notices give it, built at the time of the sources, compressed '
+           'with xz'] = the_fields
 
     def the_build():
         platform, flags = output('rpm', '-qp', '--qf', '%{PLATFORM}\t%{OPTFLAGS}',

@@ -28,6 +28,7 @@ the tools.
 """
 import argparse
 import difflib
+import fnmatch
 import functools
 import os
 import re
@@ -51,6 +52,15 @@ START_FILES = {r'crt[in]\.o': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note',
 # The words of that exception, which Debian's copyright file of the library does not give.
 EXCEPTION_WORDS = ('unlimited permission to link the compiled version of this file with '
                    'other programs')
+# The short names of Debian's copyright files, in SPDX's words where they differ; a licence
+# that SPDX does not list is its LicenseRef-.
+SPDX_NAMES = {'Expat': 'MIT', 'GPL-3+': 'GPL-3.0-or-later', 'LGPL-2.1+': 'LGPL-2.1-or-later',
+              'BSD-2-clause': 'BSD-2-Clause'}
+SPDX_LISTED = {'MIT', 'NCSA', 'ZPL-2.1'}
+# musl's copyright file gives some of its sources a licence of their own: its start files are
+# made of crt/, and 32-bit ARM's memcpy of src/string/arm/memcpy.S. Every other part takes
+# the licence of all its files.
+MUSL_ARM = ('armhf', 'armel')
 
 
 @functools.lru_cache(maxsize=None)
@@ -101,23 +111,28 @@ def dpkg_query(*arguments, check=True):
 
 
 @functools.lru_cache(maxsize=None)
-def package(path):
-    """The package that holds path, and its version, as dpkg says now."""
+def qualified_package(path):
+    """The package that holds path, with its architecture where dpkg names it."""
     if not os.path.isabs(path):
         raise ValueError(f'the program loads {path}, and the map shows no file of that name')
     for candidate in (path, path[4:] if path.startswith('/usr/') else '/usr' + path):
         for p in {os.path.normpath(candidate), os.path.realpath(candidate)}:
             found = dpkg_query('-S', p, check=False)
             if found.returncode == 0:
-                qualified = found.stdout.split(': ')[0].split(',')[0].strip()
-                version = dpkg_query('-W', '-f', '${Version}', qualified).stdout
-                return qualified.split(':')[0], version
+                return found.stdout.split(': ')[0].split(',')[0].strip()
     raise ValueError(f'no package holds {path}')
 
 
+def package(path):
+    """The package that holds path, and its version, as dpkg says now."""
+    qualified = qualified_package(path)
+    return qualified.split(':')[0], dpkg_query('-W', '-f', '${Version}', qualified).stdout
+
+
 def words(text):
-    """The words of a text, and the last part of each that is a path."""
-    found = {w.strip(',;:()').rstrip('.') for w in text.split()}
+    """The words of a text, and the last part of each that is a path: an archive member
+    written as the linker writes it, archive(member), is two words."""
+    found = {w.strip(',;:').rstrip('.') for w in re.split(r'[\s()]+', text)} - {''}
     return found | {os.path.basename(w) for w in found}
 
 
@@ -282,13 +297,145 @@ def cross_source(name):
 
 
 def clauses(notices):
-    """What the notices say of each component, with the licence that they name for it: the
-    clauses of a Debian copyright file's first comment, or the paragraphs of notices."""
-    if notices.startswith('Format: https://www.debian.org/doc/packaging-manuals/'):
-        comment = re.search(r'^Comment: (.*?)\n(?=\S|\n)', notices, re.M | re.S).group(1)
-        said = ' '.join(comment.split()).split('; ')
-        return [(c, re.search(r' under (.+?) \(see ', c)) for c in said]
+    """What the notices say of each component, with the licence that they name for it, in
+    SPDX's words: of a Debian copyright file, the paragraph of each part linked in and the
+    clauses of its first comment, of what the program loads; or the paragraphs of notices."""
+    if debian_copyright(notices):
+        header, *paragraphs = debian_paragraphs(notices)
+        said = [(' '.join(c.split()), re.search(r' under (.+?) \(see ', c))
+                for c in ' '.join(header.get('Comment', '').split()).split('; ')]
+        for paragraph in parts_of(paragraphs):
+            said.append((' '.join(f"{paragraph['Files']} {paragraph.get('Comment', '')}".split()),
+                         re.match(r'(.*)', spdx(paragraph['License'].split('\n')[0]))))
+        return said
     return [(c, re.search(r'^    licence: (.+)$', c, re.M)) for c in notices.split('\n\n')]
+
+
+def debian_paragraphs(notices):
+    """The paragraphs of a Debian copyright file, each {field: value}, a value's further
+    lines after a line end, without their leading space."""
+    paragraphs = []
+    for block in notices.strip('\n').split('\n\n'):
+        fields, name = {}, None
+        for line in block.split('\n'):
+            if line[:1] in (' ', '\t') and name:
+                fields[name] += '\n' + line[1:]
+            else:
+                name, _, value = line.partition(':')
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
+def parts_of(paragraphs):
+    """The paragraphs of a Debian copyright file that name parts of others linked into the
+    program: of files that are no path of the package's."""
+    return [p for p in paragraphs
+            if 'Files' in p and all('/' not in f and f != '*' for f in p['Files'].split())]
+
+
+def spdx(debian):
+    """A licence of a Debian copyright file in SPDX's words."""
+    def licence(term):
+        found = re.fullmatch(r'(\S+)(?: with (\S+) exception)?', term)
+        if not found:
+            raise ValueError(f'{debian!r} names a licence in words of no Debian copyright file')
+        name = SPDX_NAMES.get(found.group(1), found.group(1))
+        name = name if name in SPDX_LISTED or name in SPDX_NAMES.values() else \
+            f'LicenseRef-{name}'
+        return name + (f' WITH {found.group(2)}' if found.group(2) else '')
+    return ' AND '.join(licence(t) for t in debian.split(' and '))
+
+
+def terms(expression):
+    return set(expression.split(' AND '))
+
+
+def stated(notices):
+    """The licence that the notices give the program as it ships, in SPDX's words: of a
+    Debian copyright file, the paragraph of the program's path."""
+    if debian_copyright(notices):
+        programs = [p for p in debian_paragraphs(notices)
+                    if re.fullmatch(r'\S+/glyphrotator', p.get('Files', ''))]
+        return spdx(programs[0]['License'].split('\n')[0]) if len(programs) == 1 else None
+    found = re.search(r"in SPDX's words,\n    (\S[^\n]*)\n", notices)
+    return found.group(1) if found else None
+
+
+def check_stated(args, notices):
+    """The notices give the program as it ships the licences of its own code and of every
+    part of others linked into it: the program's own, the MIT licence, and those that they
+    give the parts, each of which they name with one."""
+    whole = stated(notices)
+    if whole is None:
+        return ['the notices give the program as it ships no licence']
+    linked = [found.group(1) for clause, found in clauses(notices)
+              if found and ('linked in statically' in clause or 'Linked into' in clause)]
+    wanted = {'MIT'}.union(*(terms(licence) for licence in linked))
+    problems = [] if terms(whole) == wanted else \
+        [f'the program is under {whole}, and what it holds under {" AND ".join(sorted(wanted))}']
+    if debian_copyright(notices):
+        files = {f for p in parts_of(debian_paragraphs(notices)) for f in p['Files'].split()}
+        for path, member in linked_files(args.map):
+            name = os.path.basename(path) + (f'({member})' if member else '')
+            if name not in files:
+                problems.append(f'{name} is linked in, and no paragraph of files names it')
+    return problems
+
+
+def musl_source(architecture, name, member):
+    """The file of musl's sources that a part is made of, where musl's copyright file gives
+    it a licence of its own."""
+    if member is None and re.fullmatch(r'[Sr]?crt1\.o|crt[in]\.o', name):
+        return f'crt/{name}'
+    if member == 'memcpy.lo' and architecture in MUSL_ARM:
+        return 'src/string/arm/memcpy.S'
+    return None
+
+
+def musl_licence(copyright_file, source):
+    """The licence, in SPDX's words, that musl's copyright file gives a file of its sources:
+    that of the last paragraph whose files match it, and of all files where none does."""
+    found = '*'
+    for paragraph in debian_paragraphs(copyright_file):
+        patterns = paragraph.get('Files', '').split()
+        if source and any(fnmatch.fnmatchcase(source, p) for p in patterns):
+            found = paragraph['License'].split('\n')[0]
+        elif patterns == ['*'] and source is None:
+            found = paragraph['License'].split('\n')[0]
+    if found == '*':
+        raise ValueError(f"musl's copyright file gives {source} no licence")
+    return spdx(found)
+
+
+def check_musl(args, notices):
+    """Each part of musl is named with the licence that musl's copyright file gives what it
+    is made of: the start files that of crt/, and each member that of its source."""
+    problems = []
+    wanted = {}
+    for path, member in linked_files(args.map):
+        qualified = qualified_package(path)
+        if dpkg_query('-W', '-f', '${source:Package}', qualified).stdout != 'musl':
+            continue
+        architecture = dpkg_query('-W', '-f', '${Architecture}', qualified).stdout
+        with open(f"/usr/share/doc/{qualified.split(':')[0]}/copyright", encoding='utf-8') as f:
+            licence = musl_licence(f.read(), musl_source(architecture, os.path.basename(path),
+                                                          member))
+        wanted[(os.path.basename(path), member)] = licence
+    if not wanted:
+        return []
+    for clause, found in clauses(notices):
+        said = words(clause)
+        theirs = [licence for (name, member), licence in wanted.items()
+                  if name in said and (member is None or member in said)]
+        if theirs and (not found or terms(found.group(1)) != set().union(*map(terms, theirs))):
+            problems.append(f"{clause.splitlines()[0]}: parts under {sorted(set(theirs))}, "
+                            f"named under {found.group(1) if found else 'no licence'}")
+    named = {part for part in wanted for clause, _ in clauses(notices)
+             if part[0] in words(clause)}
+    problems += [f'{name}{f"({member})" if member else ""} of musl is named nowhere'
+                 for name, member in sorted(set(wanted) - named, key=str)]
+    return problems
 
 
 def check_start_files(args, notices):
@@ -464,6 +611,10 @@ def main():
               check_named,
               "the C library's start files are named with the licence of their sources":
               check_start_files,
+              "musl's parts are named with the licence that its copyright file gives their "
+              'sources': check_musl,
+              'the program as it ships is under the licences of its own code and of every '
+              'part linked in': check_stated,
               'each library that the program loads is named as the system it is for has it':
               check_loaded,
               'the notices send the reader to a README only where one ships':

@@ -2,11 +2,14 @@
 // validator for CycloneDX 1.5, each licence expression with spdx-expression-parse, and the
 // SHA-256 that each names for its artifact against the artifact beside it. Each names the files
 // of its artifact with their SHA-256, the program among them, which are checked against the
-// artifact where Node.js reads it (a tarball, a ZIP, a Debian package); gives its artifact a
-// licence; gives each Debian package's purl the distribution and the source package that it
-// was built from, and a CPE of the upstream version, so that a scanner finds the library
-// that a cross tool chain's package is a copy of; has the text of every LicenseRef- that it
-// names; and names no Debian package as what an RPM's program loads.
+// artifact where Node.js reads it (a tarball, a ZIP, a Debian package); gives its artifact the
+// licence that the artifact states itself (an RPM's License tag, the paragraph of the program
+// in a Debian package's copyright file, the notices of a tarball or a ZIP), that of the
+// program's own code and of all that is linked into it; gives each Debian package's purl the
+// distribution and the source package that it was built from, and a CPE of the upstream
+// version, so that a scanner finds the library that a cross tool chain's package is a copy
+// of; has the text of every LicenseRef- that it names; and names no Debian package as what
+// an RPM's program loads.
 // Usage: NODE_PATH=FOLDER/node_modules node validate_bom.js ARTIFACTS_FOLDER
 //
 // SPDX-FileCopyrightText: 2026 the glyphrotator authors
@@ -46,7 +49,7 @@ function sumProblems(folder, bom) {
 
 const sha256 = (data) => crypto.createHash('sha256').update(data).digest('hex');
 
-// The regular files of a tar archive, {name: SHA-256}, in ustar, pax or GNU's long names.
+// The regular files of a tar archive, {name: contents}, in ustar, pax or GNU's long names.
 function tarFiles(data) {
   const files = {};
   let longName = null;
@@ -68,12 +71,12 @@ function tarFiles(data) {
     const prefix = field(345, 155);
     const name = longName || (prefix ? `${prefix}/${field(0, 100)}` : field(0, 100));
     longName = null;
-    if (type === '0' || type === '7') files[name.replace(/^\.\//, '')] = sha256(body);
+    if (type === '0' || type === '7') files[name.replace(/^\.\//, '')] = body;
   }
   return files;
 }
 
-// The files of a ZIP, {name: SHA-256}, from its central directory.
+// The files of a ZIP, {name: contents}, from its central directory.
 function zipFiles(data) {
   const files = {};
   const end = data.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
@@ -88,30 +91,60 @@ function zipFiles(data) {
     if (name.endsWith('/')) continue;
     const start = local + 30 + data.readUInt16LE(local + 26) + data.readUInt16LE(local + 28);
     const stored = data.subarray(start, start + packed);
-    files[name] = sha256(method === 8 ? zlib.inflateRawSync(stored) : stored);
+    files[name] = method === 8 ? zlib.inflateRawSync(stored) : stored;
   }
   return files;
 }
 
-// The files that a Debian package installs, {name: SHA-256}, where its data is gzipped.
-function debFiles(data) {
+// The files of a member of a Debian package, data.tar.gz or control.tar.gz: {name: contents}.
+function debFiles(data, member) {
   for (let at = 8; at + 60 <= data.length;) {
     const name = data.subarray(at, at + 16).toString('latin1').trim().replace(/\/$/, '');
     const size = parseInt(data.subarray(at + 48, at + 58).toString('latin1').trim(), 10);
-    if (name === 'data.tar.gz') return tarFiles(zlib.gunzipSync(data.subarray(at + 60, at + 60 + size)));
+    if (name === member) return tarFiles(zlib.gunzipSync(data.subarray(at + 60, at + 60 + size)));
     at += 60 + size + (size % 2);
   }
   return null;
 }
 
-// The files that the artifact holds, as Node.js can read them, or null.
+// The files that the artifact holds, {name: contents}, as Node.js can read them, or null.
 function artifactFiles(file) {
   const data = fs.readFileSync(file);
   if (file.endsWith('.tar.gz')) return tarFiles(zlib.gunzipSync(data));
   if (file.endsWith('.zip')) return zipFiles(data);
-  if (file.endsWith('.deb')) return debFiles(data);
+  if (file.endsWith('.deb')) return debFiles(data, 'data.tar.gz');
   return null;
 }
+
+// The strings of an RPM's header, {tag: string or array of strings}: after the lead and the
+// signature header, padded to 8 bytes, comes the header, an index of entries and their store.
+function rpmHeader(data) {
+  let at = 96;
+  let header = null;
+  for (const padded of [true, false]) {
+    if (data.readUIntBE(at, 3) !== 0x8eade8) return null;
+    const entries = data.readUInt32BE(at + 8);
+    header = { index: at + 16, entries, store: at + 16 + entries * 16 };
+    at += 16 + entries * 16 + data.readUInt32BE(at + 12);
+    if (padded) at += (8 - (at % 8)) % 8;
+  }
+  const tags = {};
+  for (let n = 0; n < header.entries; n += 1) {
+    const entry = header.index + n * 16;
+    const [tag, type, offset, count] = [0, 4, 8, 12].map((o) => data.readUInt32BE(entry + o));
+    // STRING, STRING_ARRAY and I18NSTRING, each string ended by a NUL.
+    if (![6, 8, 9].includes(type)) continue;
+    const strings = [];
+    for (let p = header.store + offset; strings.length < (type === 6 ? 1 : count);) {
+      const end = data.indexOf(0, p);
+      strings.push(data.toString('utf8', p, end));
+      p = end + 1;
+    }
+    tags[tag] = type === 6 ? strings[0] : strings;
+  }
+  return tags;
+}
+const RPMTAG_LICENSE = 1014;
 
 // The files of the artifact that the bill names: {name: SHA-256}.
 function namedFiles(bom) {
@@ -140,7 +173,8 @@ function fileProblems(folder, bom) {
   const file = path.join(folder, bom.metadata.component.name);
   const held = fs.existsSync(file) ? artifactFiles(file) : null;
   if (held) {
-    for (const [name, sum] of Object.entries(held)) {
+    for (const [name, contents] of Object.entries(held)) {
+      const sum = sha256(contents);
       if (!(name in named)) problems.push(`${name} is in the artifact and not in the bill`);
       else if (named[name] !== sum) problems.push(`${name} has the SHA-256 ${sum}`);
     }
@@ -206,6 +240,57 @@ function licenceRefProblems(bom) {
   return problems;
 }
 
+// A licence of a Debian copyright file in SPDX's words: the short names of the licences that
+// the Debian packages' programs hold, and an exception "with NAME exception".
+const SPDX_NAMES = { Expat: 'MIT', 'GPL-3+': 'GPL-3.0-or-later', 'LGPL-2.1+': 'LGPL-2.1-or-later' };
+const spdx = (debian) => debian.split(' and ').map((term) => {
+  const [, name, exception] = /^(\S+)(?: with (\S+) exception)?$/.exec(term) || [, term];
+  return (SPDX_NAMES[name] || name) + (exception ? ` WITH ${exception}` : '');
+}).join(' AND ');
+
+// The licence that the artifact states itself for all that it holds, or null where Node.js
+// cannot read it.
+function statedLicence(file) {
+  const data = fs.readFileSync(file);
+  if (file.endsWith('.rpm')) return rpmHeader(data)[RPMTAG_LICENSE];
+  const held = artifactFiles(file);
+  if (!held) return null;
+  const notices = Object.keys(held).find((n) => /(^|\/)THIRD-PARTY-NOTICES(\.txt)?$/.test(n));
+  if (notices) {
+    const found = /in SPDX's words,\r?\n {4}(\S[^\r\n]*)/.exec(held[notices].toString('utf8'));
+    return found ? found[1] : 'nothing';
+  }
+  const copyright = Object.keys(held).find((n) => /^usr\/share\/doc\/[^/]+\/copyright$/.test(n));
+  if (copyright) {
+    const program = held[copyright].toString('utf8').split('\n\n')
+      .find((p) => /^Files: \S+\/glyphrotator$/m.test(p));
+    return program ? spdx(/^License: (.*)$/m.exec(program)[1]) : 'nothing';
+  }
+  return null;
+}
+
+// The artifact's licence is that of the program's own code and of every component linked into
+// it, and the one that the artifact states itself.
+function statedProblems(folder, bom) {
+  const problems = [];
+  const licence = ((bom.metadata.component.licenses || [])[0] || {}).expression;
+  const terms = (expression) => new Set((expression || '').split(' AND '));
+  const linked = (bom.components || []).filter((c) => c.type === 'library' && (c.properties || [])
+    .some((p) => p.name === 'glyphrotator:linkage' && p.value === 'static'));
+  const wanted = new Set(['MIT', ...linked.flatMap((c) => [...terms(c.licenses[0].expression)])]);
+  const same = (a, b) => a.size === b.size && [...a].every((t) => b.has(t));
+  if (!same(terms(licence), wanted)) {
+    problems.push(`the artifact is under ${licence}, and it holds ${[...wanted].join(' AND ')}`);
+  }
+  const file = path.join(folder, bom.metadata.component.name);
+  const stated = fs.existsSync(file) && !/^glyphrotator-[0-9.]+\.tar\.gz$/.test(path.basename(file))
+    ? statedLicence(file) : null;
+  if (stated !== null && !same(terms(stated), terms(licence))) {
+    problems.push(`the artifact states ${stated}, and its bill ${licence}`);
+  }
+  return problems;
+}
+
 async function main() {
   const folder = process.argv[2];
   const validator = new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot5);
@@ -225,21 +310,24 @@ async function main() {
   for (const name of documents) {
     const text = fs.readFileSync(path.join(folder, name), 'utf8');
     const errors = await validator.validate(text);
+    const bom = JSON.parse(text);
     report(`${name} is valid CycloneDX 1.5`,
       errors === null ? [] : [JSON.stringify(errors, null, 1).slice(0, 2000)]);
-    const bom = JSON.parse(text);
     report(`${name}: its licence expressions parse`, licenceProblems(bom));
     report(`${name}: it names its artifact with the artifact's SHA-256`, sumProblems(folder, bom));
     report(`${name}: it names the files of its artifact, with their SHA-256`,
       fileProblems(folder, bom));
     report(`${name}: its artifact has a licence`,
       (bom.metadata.component.licenses || []).length ? [] : ['the artifact has no licence']);
+    report(`${name}: its artifact is under the licence that it states, of all that it holds`,
+      statedProblems(folder, bom));
     report(`${name}: each Debian package names its distribution, its source and its upstream`,
       packageProblems(bom));
     report(`${name}: every LicenseRef- has its text`, licenceRefProblems(bom));
     const linked = (bom.components || []).filter((c) => c.type === 'library');
     console.log(`  ${linked.length} components linked in: ` + linked.map((c) =>
-      `${c.name} ${c.version || ''} (${c.properties.find((p) => p.name === 'glyphrotator:linkage').value}, ` +
+      `${c.name} ${c.version || ''} ` +
+      `(${c.properties.find((p) => p.name === 'glyphrotator:linkage').value}, ` +
       `${c.licenses[0].expression})`).join('; '));
   }
   console.log(`${number - failed} passed, ${failed} failed`);
