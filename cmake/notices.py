@@ -807,14 +807,16 @@ def fill(args):
 
 
 def bom(args):
-    """A CycloneDX 1.5 bill of materials of one artifact: the artifact with its SHA-256 and
+    """A CycloneDX 1.7 bill of materials of one artifact: the artifact with its SHA-256 and
     its licence, each file that it holds with its SHA-256, the program among them, the
-    program's own sources, and each component linked into it or that it loads. The texts of
-    the LicenseRef- licences are the components' evidence."""
+    program's own sources, each component linked into it, and each that it loads, which the
+    artifact does not hold: a dependency, by the range of versions that the package accepts.
+    The texts of the LicenseRef- licences are the components' evidence."""
     fact = load(args.facts) if args.facts != 'none' else \
         {'program': None, 'licence': OWN_LICENCE, 'own_sources': [], 'components': []}
     name = os.path.basename(args.artifact)
     version = args.version
+    own_purl = f'pkg:generic/glyphrotator@{escaped(version)}'
     artifact_sum = sha256(args.artifact)
     sources_sum = sha256(args.sources_tarball)
     sources_name = os.path.basename(args.sources_tarball)
@@ -830,49 +832,61 @@ def bom(args):
     components = [own] if name != sources_name else []
     depends = []
     held = artifact_files(args.artifact)
+    distro = fact.get('distribution')
     if fact.get('program'):
         shipped = [f for f in held if os.path.basename(f) == fact['program']]
         if len(shipped) != 1:
             fail(f"{name} holds {len(shipped)} files named {fact['program']}, not one")
         program = {'type': 'application', 'bom-ref': 'program', 'name': fact['program'],
-                   'version': version, 'supplier': authors,
+                   'version': version, 'purl': own_purl, 'supplier': authors,
                    'hashes': [{'alg': 'SHA-256', 'content': held.pop(shipped[0])}],
                    'licenses': [{'license': {'id': OWN_LICENCE}}],
                    'properties': [{'name': 'glyphrotator:built-from', 'value': sources_name},
                                   {'name': 'glyphrotator:file', 'value': shipped[0]}]}
         components.insert(0, program)
         depends.append({'ref': 'program',
-                        'dependsOn': ['sources'] + [ref(c, fact['distribution'])
+                        'dependsOn': ['sources'] + [ref(c, distro)
                                                     for c in fact['components']]})
     components += [{'type': 'file', 'bom-ref': f'artifact/{path}', 'name': path,
                     'hashes': [{'alg': 'SHA-256', 'content': held[path]}]}
                    for path in sorted(held)]
     for c in fact['components']:
-        if c['provider'] == 'system':
-            # What the program loads of the system that runs it, which no package names.
-            components.append({
-                'type': 'library', 'bom-ref': ref(c, fact['distribution']), 'name': c['source'],
-                'description': c['library'], 'licenses': [{'expression': c['licence']}],
+        if c['linkage'] == 'dynamic':
+            # What the program loads is the system's, which the artifact does not hold: a
+            # scanner is told the versions that the package accepts, not the one that the
+            # build machine had.
+            library = {
+                'type': 'library', 'bom-ref': ref(c, distro),
+                'name': c['package'] or c['source'], 'isExternal': True,
+                'versionRange': version_range(args.artifact, c), 'description': c['library']}
+            if c['provider'] == 'debian':
+                library.update(purl=purl(c, distro), supplier=DEBIAN)
+            library.update({
+                'licenses': [{'expression': c['licence']}],
                 'externalReferences': [{'type': 'website', 'url': c['homepage']}],
                 'properties': [{'name': 'glyphrotator:linkage', 'value': c['linkage']},
-                               {'name': 'glyphrotator:provided-by', 'value': 'the system'},
+                               {'name': 'glyphrotator:provided-by',
+                                'value': f"the package {c['package']}, which it depends on"
+                                if c['package'] else 'the system'},
                                {'name': 'glyphrotator:built-against',
-                                'value': f"{c['source']} {c['upstream_version']}"}] +
+                                'value': f"{c['source']} {c['upstream_version']}"},
+                               {'name': 'glyphrotator:built-with', 'value': c['built_with']},
+                               *([{'name': 'glyphrotator:copyright', 'value': c['copyright']}]
+                                 if c['copyright'] else [])] +
                               [{'name': 'glyphrotator:part', 'value': n}
                                for n in part_names(c, base=False)]})
+            components.append(library)
             continue
         maintainer = re.match(r'(.*?)\s*<(.+)>', c['maintainer'])
         library = {
-            'type': 'library', 'bom-ref': ref(c, fact['distribution']), 'name': c['package'],
+            'type': 'library', 'bom-ref': ref(c, distro), 'name': c['package'],
             'version': c['version'], 'description': c['library'],
-            'supplier': {'name': 'Debian', 'url': ['https://www.debian.org/'],
-                         'contact': [{'name': maintainer.group(1),
-                                      'email': maintainer.group(2)}]},
+            'supplier': dict(DEBIAN, contact=[{'name': maintainer.group(1),
+                                               'email': maintainer.group(2)}]),
             'licenses': [{'expression': c['licence']}]}
         if c['provider'] == 'debian':
             # A scanner knows the library by the source package that it was built from, which
             # a cross tool chain's package names in its Built-Using field, and by its CPE.
-            distro = fact['distribution']
             library.update(
                 purl=purl(c, distro),
                 pedigree={'ancestors': [{
@@ -890,9 +904,7 @@ def bom(args):
                             'value': f"{c['source']} {c['source_version']}"},
                            # A library of the builder's own has no copyright file.
                            *([{'name': 'glyphrotator:copyright', 'value': c['copyright']}]
-                             if c['copyright'] else []),
-                           *([{'name': 'glyphrotator:built-with', 'value': c['built_with']}]
-                             if c.get('built_with') else [])] +
+                             if c['copyright'] else [])] +
                           [{'name': 'glyphrotator:licence-of', 'value':
                             f"{p['part']}, made of {p['source']}: {p['licence']}"}
                            for p in c['part_licences']] +
@@ -904,7 +916,8 @@ def bom(args):
     # The artifact holds the program's own code and what is linked into it, and is under
     # their licences, as the notices say.
     top = {'type': 'file', 'bom-ref': 'artifact', 'name': name, 'version': version,
-           'supplier': authors, 'hashes': [{'alg': 'SHA-256', 'content': artifact_sum}],
+           'purl': own_purl, 'supplier': authors,
+           'hashes': [{'alg': 'SHA-256', 'content': artifact_sum}],
            'licenses': [{'expression': fact['licence']}]}
     texts = {}
     for c in fact['components']:
@@ -913,7 +926,7 @@ def bom(args):
     if texts:
         top['evidence'] = licence_evidence(texts)
     document = {
-        'bomFormat': 'CycloneDX', 'specVersion': '1.5',
+        'bomFormat': 'CycloneDX', 'specVersion': '1.7',
         'serialNumber': f'urn:uuid:{uuid.uuid5(uuid.NAMESPACE_URL, name + artifact_sum)}',
         'version': 1,
         'metadata': {'timestamp': time.strftime('%Y-%m-%dT%H:%M:%SZ',
@@ -926,6 +939,44 @@ def bom(args):
         'dependencies': ([{'ref': 'artifact', 'dependsOn': ['program']}]
                          if fact.get('program') else []) + depends}
     write(args.output, json.dumps(document, indent=1) + '\n')
+
+
+DEBIAN = {'name': 'Debian', 'url': ['https://www.debian.org/']}
+# The comparisons of a Debian package's dependency, as a version range of vers writes them.
+RELATIONS = {'>=': '>=', '<=': '<=', '>>': '>', '<<': '<', '=': ''}
+
+
+def version_range(artifact, component):
+    """The versions of a library that the program loads which the package accepts, as a
+    version range of vers: those that a Debian package's dependencies on the library's
+    package give; of an RPM, those from the newest version of the C library's symbols that
+    it requires."""
+    if artifact.endswith('.deb'):
+        with tarfile.open(fileobj=io.BytesIO(deb_member(artifact, 'control.tar'))) as archive:
+            control = archive.extractfile('./control').read().decode()
+        depends = re.search(r'^Depends:((?:.*\n?)(?:[ \t].*\n?)*)', control, re.M)
+        ranges = []
+        for entry in (depends.group(1) if depends else '').split(','):
+            found = re.fullmatch(r'\s*([^\s:(]+)(?::\S+)?\s*(?:\((\S+)\s*(\S+)\))?\s*', entry)
+            if found and found.group(1) == component['package']:
+                ranges.append(RELATIONS[found.group(2)] + found.group(3) if found.group(2)
+                              else '*')
+        if not ranges:
+            fail(f"{artifact} does not depend on {component['package']}, which its program "
+                 'loads')
+        return 'vers:deb/' + '|'.join(ranges)
+    if artifact.endswith('.rpm'):
+        try:
+            requires = run(['rpm', '-qp', '--requires', artifact]).stdout
+        except (OSError, subprocess.CalledProcessError) as error:
+            fail(f'rpm cannot read the requirements of {artifact} ({error}): install the '
+                 'package rpm')
+        versions = [tuple(int(n) for n in v.split('.')) for part in component['parts']
+                    for v in re.findall(rf'^{re.escape(os.path.basename(part["file"]))}'
+                                        r'\(GLIBC_([0-9.]+)\)', requires, re.M)]
+        return 'vers:rpm/' + ('>=' + '.'.join(str(n) for n in max(versions))
+                              if versions else '*')
+    fail(f"{artifact} is a package of which cmake/notices.py does not know the dependencies")
 
 
 def licence_evidence(texts):
@@ -956,7 +1007,12 @@ def escaped(text):
 
 def purl(component, distro):
     """A Debian package's purl, as scanners read them: its architecture, the distribution
-    and release, and the source package that it was built from, in the qualifiers' order."""
+    and release, and the source package that it was built from, in the qualifiers' order.
+    The package of a library that the program loads is the one of the system that runs it,
+    at whatever version and of whatever release: its purl names its architecture alone."""
+    if component['linkage'] == 'dynamic':
+        return (f"pkg:deb/{distro['id']}/{component['package']}"
+                f"?arch={escaped(component['architecture'])}")
     return (f"pkg:deb/{distro['id']}/{component['package']}@{escaped(component['version'])}"
             f"?arch={escaped(component['architecture'])}"
             f"&distro={distro['id']}-{escaped(distro['release'])}"
@@ -982,14 +1038,7 @@ def artifact_files(path):
             return {i.filename: digest(archive.read(i)) for i in archive.infolist()
                     if not i.is_dir()}
     if path.endswith('.deb'):
-        at = 8
-        while at + 60 <= len(data):
-            member = data[at:at + 16].decode().strip().rstrip('/')
-            size = int(data[at + 48:at + 58])
-            if member.startswith('data.tar'):
-                return of_tar(data[at + 60:at + 60 + size])
-            at += 60 + size + size % 2
-        fail(f'{path} holds no data.tar')
+        return of_tar(deb_member(path, 'data.tar'))
     if path.endswith('.rpm'):
         return rpm_files(path, data)
     if path.endswith('.msi'):
@@ -1006,6 +1055,21 @@ def artifact_files(path):
                             digest(f.read())
             return found
     fail(f'{path} is an artifact of a kind whose files cmake/notices.py cannot read')
+
+
+def deb_member(path, name):
+    """A member of a Debian package, an ar archive, by the start of its name: data.tar or
+    control.tar, compressed as the package has them."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    at = 8
+    while at + 60 <= len(data):
+        member = data[at:at + 16].decode().strip().rstrip('/')
+        size = int(data[at + 48:at + 58])
+        if member.startswith(name):
+            return data[at + 60:at + 60 + size]
+        at += 60 + size + size % 2
+    fail(f'{path} holds no {name}')
 
 
 def rpm_files(path, data):

@@ -1,15 +1,17 @@
 // Validates the bills of materials of a release: each with the CycloneDX library's strict JSON
-// validator for CycloneDX 1.5, each licence expression with spdx-expression-parse, and the
+// validator for CycloneDX 1.7, each licence expression with spdx-expression-parse, and the
 // SHA-256 that each names for its artifact against the artifact beside it. Each names the files
 // of its artifact with their SHA-256, the program among them, which are checked against the
 // artifact where Node.js reads it (a tarball, a ZIP, a Debian package); gives its artifact the
 // licence that the artifact states itself (an RPM's License tag, the paragraph of the program
 // in a Debian package's copyright file, the notices of a tarball or a ZIP), that of the
-// program's own code and of all that is linked into it; gives each Debian package's purl the
+// program's own code and of all that is linked into it; gives the artifact and the program
+// the purl pkg:generic/glyphrotator@VERSION; gives each Debian package's purl the
 // distribution and the source package that it was built from, and a CPE of the upstream
 // version, so that a scanner finds the library that a cross tool chain's package is a copy
-// of; has the text of every LicenseRef- that it names; and names no Debian package as what
-// an RPM's program loads.
+// of; names what the program loads, which the artifact does not hold, as a dependency by the
+// range of versions that the package accepts, and no version; has the text of every
+// LicenseRef- that it names; and names no Debian package as what an RPM's program loads.
 // Usage: NODE_PATH=FOLDER/node_modules node validate_bom.js ARTIFACTS_FOLDER
 //
 // SPDX-FileCopyrightText: 2026 the glyphrotator authors
@@ -145,6 +147,7 @@ function rpmHeader(data) {
   return tags;
 }
 const RPMTAG_LICENSE = 1014;
+const RPMTAG_REQUIRENAME = 1049;
 
 // The files of the artifact that the bill names: {name: SHA-256}.
 function namedFiles(bom) {
@@ -202,7 +205,7 @@ function packageProblems(bom) {
     if (rpm && linkage && linkage.value === 'dynamic' && (c.purl || '').startsWith('pkg:deb/')) {
       problems.push(`${c.name}: the RPM's program loads it as a Debian package, ${c.purl}`);
     }
-    if (!(c.purl || '').startsWith('pkg:deb/')) continue;
+    if (!(c.purl || '').startsWith('pkg:deb/') || c.isExternal) continue;
     const q = qualifiers(c.purl);
     if (!/^debian-[0-9]+$/.test(q.distro || '')) problems.push(`${c.purl} names no distro`);
     const source = (c.properties || []).find((p) => p.name === 'glyphrotator:source-package');
@@ -235,6 +238,62 @@ function licenceRefProblems(bom) {
       if (!texts.some((l) => l.name === ref && ((l.text || {}).content || '').trim())) {
         problems.push(`${c.name}: ${ref} has no text`);
       }
+    }
+  }
+  return problems;
+}
+
+// The artifact and the program are glyphrotator at the bill's version, by a purl.
+function purlProblems(bom) {
+  const wanted = `pkg:generic/glyphrotator@${encodeURIComponent(bom.metadata.component.version)}`;
+  const program = (bom.components || []).filter((c) => c['bom-ref'] === 'program');
+  return [bom.metadata.component, ...program].filter((c) => c.purl !== wanted)
+    .map((c) => `${c.name} has the purl ${c.purl}, not ${wanted}`);
+}
+
+// The comparisons of a Debian package's dependency, as vers writes them.
+const RELATIONS = { '>=': '>=', '<=': '<=', '>>': '>', '<<': '<', '=': '' };
+
+// The range of versions of a library that the program loads which the package accepts: a
+// Debian package's dependencies on the library's package; of an RPM, from the newest version
+// of the C library's symbols that it requires.
+function acceptedRange(file, component) {
+  const data = fs.readFileSync(file);
+  if (file.endsWith('.deb')) {
+    const control = debFiles(data, 'control.tar.gz').control.toString('utf8');
+    const depends = ((/^Depends:(.*(?:\n[ \t].*)*)/m.exec(control) || [])[1] || '').split(',');
+    const relation = /^\s*([^\s:(]+)(?::\S+)?\s*(?:\((\S+)\s*([^)\s]+)\))?\s*$/;
+    const ranges = depends.map((d) => relation.exec(d)).filter((d) => d && d[1] === component.name)
+      .map((d) => (d[2] ? RELATIONS[d[2]] + d[3] : '*'));
+    return ranges.length ? `vers:deb/${ranges.join('|')}` : null;
+  }
+  if (file.endsWith('.rpm')) {
+    const versions = (rpmHeader(data)[RPMTAG_REQUIRENAME] || [])
+      .map((r) => /^libc\.so\.6\(GLIBC_([0-9.]+)\)/.exec(r)).filter(Boolean)
+      .map((r) => r[1].split('.').map(Number))
+      .sort((a, b) => a[0] - b[0] || (a[1] || 0) - (b[1] || 0));
+    return versions.length ? `vers:rpm/>=${versions.pop().join('.')}` : 'vers:rpm/*';
+  }
+  return null;
+}
+
+// What the program loads is not in the artifact: a dependency on the system's library, by
+// the range of versions that the package accepts, with no version, CPE or pedigree of the
+// build machine's.
+function loadedProblems(folder, bom) {
+  const problems = [];
+  const file = path.join(folder, bom.metadata.component.name);
+  for (const c of (bom.components || []).filter((x) => x.type === 'library')) {
+    const linkage = (c.properties || []).find((p) => p.name === 'glyphrotator:linkage');
+    if (!linkage || linkage.value !== 'dynamic') continue;
+    for (const pinned of ['version', 'cpe', 'pedigree'].filter((p) => c[p] !== undefined)) {
+      problems.push(`${c.name}: the program loads it, and it has a ${pinned}`);
+    }
+    if ((c.purl || '').includes('@')) problems.push(`${c.name}: its purl ${c.purl} has a version`);
+    if (c.isExternal !== true) problems.push(`${c.name}: the program loads it, not external`);
+    const wanted = acceptedRange(file, c);
+    if (c.versionRange !== wanted) {
+      problems.push(`${c.name}: the range ${c.versionRange}, where the package accepts ${wanted}`);
     }
   }
   return problems;
@@ -293,7 +352,7 @@ function statedProblems(folder, bom) {
 
 async function main() {
   const folder = process.argv[2];
-  const validator = new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot5);
+  const validator = new CDX.Validation.JsonStrictValidator(CDX.Spec.Version.v1dot7);
   const documents = fs.readdirSync(folder).filter((n) => n.endsWith('.cdx.json')).sort();
   const artifacts = fs.readdirSync(folder)
     .filter((n) => !n.endsWith('.cdx.json') && n !== 'SHA256SUMS');
@@ -311,8 +370,9 @@ async function main() {
     const text = fs.readFileSync(path.join(folder, name), 'utf8');
     const errors = await validator.validate(text);
     const bom = JSON.parse(text);
-    report(`${name} is valid CycloneDX 1.5`,
-      errors === null ? [] : [JSON.stringify(errors, null, 1).slice(0, 2000)]);
+    report(`${name} is valid CycloneDX 1.7`,
+      (errors === null ? [] : [JSON.stringify(errors, null, 1).slice(0, 2000)])
+        .concat(bom.specVersion === '1.7' ? [] : [`its specVersion is ${bom.specVersion}`]));
     report(`${name}: its licence expressions parse`, licenceProblems(bom));
     report(`${name}: it names its artifact with the artifact's SHA-256`, sumProblems(folder, bom));
     report(`${name}: it names the files of its artifact, with their SHA-256`,
@@ -321,12 +381,15 @@ async function main() {
       (bom.metadata.component.licenses || []).length ? [] : ['the artifact has no licence']);
     report(`${name}: its artifact is under the licence that it states, of all that it holds`,
       statedProblems(folder, bom));
+    report(`${name}: the artifact and the program are glyphrotator by a purl`, purlProblems(bom));
+    report(`${name}: what the program loads is a dependency by the range that the package accepts`,
+      loadedProblems(folder, bom));
     report(`${name}: each Debian package names its distribution, its source and its upstream`,
       packageProblems(bom));
     report(`${name}: every LicenseRef- has its text`, licenceRefProblems(bom));
     const linked = (bom.components || []).filter((c) => c.type === 'library');
     console.log(`  ${linked.length} components linked in: ` + linked.map((c) =>
-      `${c.name} ${c.version || ''} ` +
+      `${c.name} ${c.version || c.versionRange} ` +
       `(${c.properties.find((p) => p.name === 'glyphrotator:linkage').value}, ` +
       `${c.licenses[0].expression})`).join('; '));
   }
