@@ -87,8 +87,16 @@ def leaves_what_follows_to_the_next_reader(c, command):
     # The next reader is the shell, whose line end on a pipe is LF whatever the program's.
     following = b'[' + c.next_line + b']' + (b'\r\n' if c.echoes else b'\n')
     s.shows(following)
-    return s, 0, (MENU + c.echo(b'1 abc 3 tail') + c.echo(b'next line') + TEXT +
-                  c.line(b'def') + following)
+    expected = MENU + c.echo(b'1 abc 3 tail') + TEXT + c.line(b'def') + following
+    if c.echoes:
+        # The terminal echoes the next line as it takes it in, and the program, woken by the
+        # line before, may have written its prompt and its answer by then: the echo stands
+        # where it came, after the first line's.
+        start = len(MENU + c.echo(b'1 abc 3 tail'))
+        at = s.seen.find(c.echo(b'next line'), start)
+        at = at if at >= 0 else start
+        expected = expected[:at] + c.echo(b'next line') + expected[at:]
+    return s, 0, expected
 
 
 def takes_the_end_of_input_as_final(command):
