@@ -265,16 +265,15 @@ bool say_quoted(int fd, const char *argument)
 {
 	char quoted[256];
 	std::size_t n = 0;
-	for (;; argument++) {
-		if (*argument == '\0' || n + 4 > sizeof quoted) {
+	for (; *argument != '\0'; argument++) {
+		if (n + 4 > sizeof quoted) {
 			if (!write_all(fd, quoted, n))
 				return false;
 			n = 0;
 		}
-		if (*argument == '\0')
-			return true;
 		n += quote(static_cast<unsigned char>(*argument), quoted + n);
 	}
+	return write_all(fd, quoted, n);
 }
 
 // The argument is named as the person typed it, quoted.
