@@ -167,7 +167,7 @@ const char *key_problem(outcome o)
 const char *text_problem(outcome o)
 {
 	return o == outcome::missing ? "the text is missing"
-				     : "the text is longer than 254 characters";
+				     : "the text is longer than 254 bytes";
 }
 
 // A menu answer that is no number keeps the preset 3; one beyond 32 bits is still a

@@ -173,7 +173,7 @@ def scenes(version):
          [MENU + ' 1 hello^Z 3', TEXT + ' glyphrotator: the key is missing'], 1),
         ('a word of 255 letters is refused',
          [[MENU], f'1 {word} 3'],
-         [f'{MENU} 1 {word} 3', TEXT + ' glyphrotator: the text is longer than 254 characters'],
+         [f'{MENU} 1 {word} 3', TEXT + ' glyphrotator: the text is longer than 254 bytes'],
          1),
         ('a menu answer of 4,100 letters is taken with the rest of its line',
          [[MENU], over],
