@@ -50,8 +50,13 @@ constexpr char usage[] =
 	"The manual tells all: man glyphrotator\n"
 #endif
 	"\n"
+#ifdef _WIN32
 	"  -h, --help, /?  write this help and end\n"
 	"  --version       write the version and end\n";
+#else
+	"  -h, --help  write this help and end\n"
+	"  --version   write the version and end\n";
+#endif
 constexpr char version_line[] = "glyphrotator " GLYPHROTATOR_VERSION "\n";
 
 // The longest word; its buffer holds one byte more, for the line end of the result.
@@ -166,8 +171,7 @@ const char *key_problem(outcome o)
 
 const char *text_problem(outcome o)
 {
-	return o == outcome::missing ? "the text is missing"
-				     : "the text is longer than 254 bytes";
+	return o == outcome::missing ? "the text is missing" : "the text is longer than 254 bytes";
 }
 
 // A menu answer that is no number keeps the preset 3; one beyond 32 bits is still a
@@ -228,10 +232,20 @@ int converse(input &in, int out, int err)
 	return write_all(out, line, length + 1) ? 0 : cannot_write(err);
 }
 
+bool is(const char *argument, const char *name)
+{
+	return std::strcmp(argument, name) == 0;
+}
+
+// /? is how Windows asks for help. Elsewhere it is a path, which a shell may make of a
+// pattern, and no question.
 bool asks_for_help(const char *argument)
 {
-	return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
-	       std::strcmp(argument, "/?") == 0;
+#ifdef _WIN32
+	if (is(argument, "/?"))
+		return true;
+#endif
+	return is(argument, "--help") || is(argument, "-h");
 }
 
 // Puts a byte into to as a C string literal holds it, as GNU's tools quote a name in the style
@@ -290,7 +304,7 @@ int answer_arguments(int count, char *const arguments[], int out, int err)
 {
 	const char *asked = arguments[1];
 	const bool help = asks_for_help(asked);
-	if (!help && std::strcmp(asked, "--version") != 0)
+	if (!help && !is(asked, "--version"))
 		return unexpected(err, asked);
 	if (count > 2)
 		return unexpected(err, arguments[2]);

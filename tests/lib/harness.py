@@ -46,17 +46,20 @@ ABOUT = (b'\n'
          b'places to shift, and writes the result on one line. The answers may also come\n'
          b'from a pipe or a file: echo 1 hello 3 | glyphrotator\n'
          b'\n')
-OPTIONS = (b'\n'
-           b'  -h, --help, /?  write this help and end\n'
-           b'  --version       write the version and end\n')
 USAGE = (b'Usage: glyphrotator\n'
          b'       glyphrotator --help | --version\n' + ABOUT +
          b'To end the input, press Ctrl+D at a terminal.\n'
-         b'The manual tells all: man glyphrotator\n' + OPTIONS)
+         b'The manual tells all: man glyphrotator\n'
+         b'\n'
+         b'  -h, --help  write this help and end\n'
+         b'  --version   write the version and end\n')
 WINDOWS_USAGE = (b'Usage: glyphrotator\n'
                  b'       glyphrotator --help | /? | --version\n' + ABOUT +
                  b'To end the input, press Ctrl+Z and then Enter. README.txt beside\n'
-                 b'glyphrotator.exe tells all.\n' + OPTIONS)
+                 b'glyphrotator.exe tells all.\n'
+                 b'\n'
+                 b'  -h, --help, /?  write this help and end\n'
+                 b'  --version       write the version and end\n')
 
 
 def screen(version):
