@@ -58,6 +58,9 @@ constexpr char usage[] =
 	"  --version   write the version and end\n";
 #endif
 constexpr char version_line[] = "glyphrotator " GLYPHROTATOR_VERSION "\n";
+// The argument stands quoted between the two.
+constexpr char unexpected_argument[] = "glyphrotator: unexpected argument \"";
+constexpr char unexpected_end[] = "\": glyphrotator --help tells how to run it\n";
 
 // The longest word; its buffer holds one byte more, for the line end of the result.
 constexpr std::uint32_t max_text = 254;
@@ -274,27 +277,26 @@ std::size_t quote(unsigned char c, char *to)
 	return 4;
 }
 
-// Writes the argument quoted, some bytes at a time, however long it is.
-bool say_quoted(int fd, const char *argument)
-{
-	char quoted[256];
-	std::size_t n = 0;
-	for (; *argument != '\0'; argument++) {
-		if (n + 4 > sizeof quoted) {
-			if (!write_all(fd, quoted, n))
-				return false;
-			n = 0;
-		}
-		n += quote(static_cast<unsigned char>(*argument), quoted + n);
-	}
-	return write_all(fd, quoted, n);
-}
-
-// The argument is named as the person typed it, quoted.
+// The argument is named as the person typed it, quoted, in one write like every diagnostic.
+// The line has room for the longest that Linux or Windows passes, and is kept out of the
+// stack, which may be smaller. A longer argument, which another system may pass, is written
+// in parts.
 int unexpected(int err, const char *argument)
 {
-	if (say(err, "glyphrotator: unexpected argument \"") && say_quoted(err, argument))
-		say(err, "\": glyphrotator --help tells how to run it\n");
+	constexpr std::size_t longest_escape = 4;
+	static char line[longest_write];
+	std::size_t n = sizeof unexpected_argument - 1;
+	std::memcpy(line, unexpected_argument, n);
+	for (; *argument != '\0'; argument++) {
+		if (n + longest_escape + sizeof unexpected_end > sizeof line) {
+			if (!write_all(err, line, n))
+				return 2;
+			n = 0;
+		}
+		n += quote(static_cast<unsigned char>(*argument), line + n);
+	}
+	std::memcpy(line + n, unexpected_end, sizeof unexpected_end - 1);
+	write_all(err, line, n + sizeof unexpected_end - 1);
 	return 2;
 }
 

@@ -19,7 +19,9 @@
 // argument. It is told by its name instead.
 long write_some(int fd, const char *data, std::size_t size)
 {
-	char text[512];
+	// Room for the longest write with a CR before each LF, so that each goes out in one
+	// piece, as on Linux; kept out of the stack, which may be smaller.
+	static char text[2 * longest_write];
 	std::size_t taken = 0;
 	unsigned made = 0;
 	for (; taken < size && made + 2 <= sizeof text; taken++) {
