@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "cipher.h"
 #include "dialogue.h"
@@ -235,28 +236,67 @@ int converse(input &in, int out, int err)
 	return write_all(out, line, length + 1) ? 0 : cannot_write(err);
 }
 
+#ifdef _WIN32
+constexpr bool wide_arguments = true;
+
+bool is(const wchar_t *argument, const wchar_t *name)
+{
+	return std::wcscmp(argument, name) == 0;
+}
+
+// /? is how Windows asks for help.
+bool asks_for_help(const wchar_t *argument)
+{
+	return is(argument, L"--help") || is(argument, L"-h") || is(argument, L"/?");
+}
+
+bool asks_for_version(const wchar_t *argument)
+{
+	return is(argument, L"--version");
+}
+
+// A character of UTF-16 takes one unit, or two: a high surrogate and a low one. A surrogate
+// without its other half stands for itself.
+std::uint32_t next_character(const wchar_t *&at)
+{
+	const std::uint32_t first = *at++;
+	if (first < 0xd800 || first > 0xdbff || *at < 0xdc00 || *at > 0xdfff)
+		return first;
+	return 0x10000 + ((first - 0xd800) << 10) + (*at++ - 0xdc00u);
+}
+#else
+constexpr bool wide_arguments = false;
+
 bool is(const char *argument, const char *name)
 {
 	return std::strcmp(argument, name) == 0;
 }
 
-// /? is how Windows asks for help. Elsewhere it is a path, which a shell may make of a
-// pattern, and no question.
+// Outside Windows, /? is a path, which a shell may make of a pattern, and no question.
 bool asks_for_help(const char *argument)
 {
-#ifdef _WIN32
-	if (is(argument, "/?"))
-		return true;
-#endif
 	return is(argument, "--help") || is(argument, "-h");
 }
 
-// Puts a byte into to as a C string literal holds it, as GNU's tools quote a name in the style
-// of C: the quote, the backslash and every byte that does not print escaped, a control byte
-// or one past 126, which the program, knowing no locale, takes for no character. So nothing
-// of an argument reaches the terminal raw, and the line stays one line. Returns how many
-// bytes it put there.
-std::size_t quote(unsigned char c, char *to)
+bool asks_for_version(const char *argument)
+{
+	return is(argument, "--version");
+}
+
+// The program knows no locale: each byte is a character of its own.
+std::uint32_t next_character(const char *&at)
+{
+	return static_cast<unsigned char>(*at++);
+}
+#endif
+
+// Puts a character into to as a C string literal holds it, as GNU's tools quote a name in the
+// style of C: the quote, the backslash and every character that does not print escaped. A
+// control character, or a byte past 126, which the program takes for no character, has
+// three octal digits; a character of Windows past 127, the four or eight hexadecimal digits
+// of its code, as \u03a9. So nothing of an argument reaches the terminal raw, the line stays
+// one line, and it names what was typed. Returns how many bytes it put there.
+std::size_t quote(std::uint32_t c, char *to)
 {
 	if (c >= ' ' && c <= '~' && c != '"' && c != '\\') {
 		to[0] = static_cast<char>(c);
@@ -271,29 +311,36 @@ std::size_t quote(unsigned char c, char *to)
 		to[1] = "abtnvfr"[c - '\a'];
 		return 2;
 	}
-	to[1] = static_cast<char>('0' + (c >> 6));
-	to[2] = static_cast<char>('0' + (c >> 3 & 7));
-	to[3] = static_cast<char>('0' + (c & 7));
-	return 4;
+	if (c < 0x80 || !wide_arguments) {
+		to[1] = static_cast<char>('0' + (c >> 6));
+		to[2] = static_cast<char>('0' + (c >> 3 & 7));
+		to[3] = static_cast<char>('0' + (c & 7));
+		return 4;
+	}
+	const int digits = c > 0xffff ? 8 : 4;
+	to[1] = c > 0xffff ? 'U' : 'u';
+	for (int i = 0; i < digits; i++)
+		to[2 + i] = "0123456789abcdef"[c >> 4 * (digits - 1 - i) & 15];
+	return 2 + static_cast<std::size_t>(digits);
 }
 
 // The argument is named as the person typed it, quoted, in one write like every diagnostic.
 // The line has room for the longest that Linux or Windows passes, and is kept out of the
 // stack, which may be smaller. A longer argument, which another system may pass, is written
 // in parts.
-int unexpected(int err, const char *argument)
+int unexpected(int err, const argument_char *argument)
 {
-	constexpr std::size_t longest_escape = 4;
+	constexpr std::size_t longest_escape = 10;
 	static char line[longest_write];
 	std::size_t n = sizeof unexpected_argument - 1;
 	std::memcpy(line, unexpected_argument, n);
-	for (; *argument != '\0'; argument++) {
+	while (*argument != 0) {
 		if (n + longest_escape + sizeof unexpected_end > sizeof line) {
 			if (!write_all(err, line, n))
 				return 2;
 			n = 0;
 		}
-		n += quote(static_cast<unsigned char>(*argument), line + n);
+		n += quote(next_character(argument), line + n);
 	}
 	std::memcpy(line + n, unexpected_end, sizeof unexpected_end - 1);
 	write_all(err, line, n + sizeof unexpected_end - 1);
@@ -302,11 +349,11 @@ int unexpected(int err, const char *argument)
 
 } // namespace
 
-int answer_arguments(int count, char *const arguments[], int out, int err)
+int answer_arguments(int count, argument_char *const arguments[], int out, int err)
 {
-	const char *asked = arguments[1];
+	const argument_char *asked = arguments[1];
 	const bool help = asks_for_help(asked);
-	if (!help && !is(asked, "--version"))
+	if (!help && !asks_for_version(asked))
 		return unexpected(err, asked);
 	if (count > 2)
 		return unexpected(err, arguments[2]);

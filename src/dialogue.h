@@ -15,11 +15,19 @@
 // every write that follows a read.
 int dialogue(int in, int out, int err);
 
+// The arguments as the system passes them: bytes, or on Windows the characters of UTF-16
+// as they were typed.
+#ifdef _WIN32
+using argument_char = wchar_t;
+#else
+using argument_char = char;
+#endif
+
 // Answers the arguments of a person who asks about the program, arguments[1] on; count holds
-// the program's name too, as main's argc does. One argument of --help, -h or /? writes the
-// usage to out, and --version the version line; either returns 0, or 1 where out cannot be
-// written. Any other argument, or more than one, is named in one line on err, with a pointer
-// to --help, and gives 2.
-int answer_arguments(int count, char *const arguments[], int out, int err);
+// the program's name too, as main's argc does. One argument of --help or -h (or /? on
+// Windows) writes the usage to out, and --version the version line; either returns 0, or 1
+// where out cannot be written. Any other argument, or more than one, is named in one line on
+// err, with a pointer to --help, and gives 2.
+int answer_arguments(int count, argument_char *const arguments[], int out, int err);
 
 #endif

@@ -8,7 +8,10 @@
 get_filename_component(wine_dir ${WINE} DIRECTORY)
 find_program(WINEBOOT wineboot HINTS ${wine_dir} REQUIRED)
 find_program(WINESERVER wineserver HINTS ${wine_dir} REQUIRED)
+# Wine hands the program its arguments from the locale's character set: UTF-8, in which the
+# case table writes them.
 set(wine_environment
+	LC_ALL=C.UTF-8
 	WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/wineprefix
 	WINEARCH=win32
 	WINEDEBUG=-all
