@@ -50,6 +50,24 @@ long take(const input &in, unsigned char *to, std::size_t size)
 	return uninterrupted([&] { return recv(in.fd, to, size, 0); });
 }
 
+// A sandbox may refuse the calls that look into a pipe and take from it, as not permitted or
+// not there, and a system may not have them for some kind of pipe. Until they have worked
+// once, such a pipe is read a byte at a time instead.
+bool refused(const input &in, int error)
+{
+	return in.own.from == source::pipe && !in.own.looks &&
+	       (error == EPERM || error == ENOSYS || error == EINVAL);
+}
+
+// The bytes of a pipe that the program can no longer take as it looked into them: those it
+// used it reads, and the rest, still in the pipe, it reads again from there a byte at a time.
+long read_used(input &in, unsigned char *to, std::size_t size)
+{
+	in.own.from = source::bytes;
+	in.end = in.next;
+	return uninterrupted([&] { return read(in.fd, to, size); });
+}
+
 // Takes from the pipe or the socket the bytes used since the last take, in as many parts as
 // it hands them over. They were there when the program looked, so a take that finds the
 // input ended has failed.
@@ -57,12 +75,16 @@ void take_used(input &in)
 {
 	unsigned char taken[sizeof in.block];
 	while (in.own.taken < in.next) {
-		const long n = take(in, taken, in.next - in.own.taken);
+		const std::size_t used = in.next - in.own.taken;
+		long n = take(in, taken, used);
+		if (n < 0 && refused(in, errno))
+			n = read_used(in, taken, used);
 		if (n == 0)
 			errno = EIO;
 		if (n <= 0)
 			return fail(in, errno);
 		in.own.taken += static_cast<std::size_t>(n);
+		in.own.looks = in.own.from == source::pipe;
 	}
 }
 
@@ -85,18 +107,30 @@ void open_stream(input &in, const file_status &status)
 		fail(in, errno);
 }
 
-std::size_t read_block(input &in)
+namespace {
+
+long read_some(input &in)
 {
-	long got = 0;
-	in.own.taken = 0;
 	switch (in.own.from) {
 	case source::blocks:
-		got = uninterrupted([&] { return read(in.fd, in.block, sizeof in.block); });
-		break;
-	case source::bytes: got = uninterrupted([&] { return read(in.fd, in.block, 1); }); break;
+		return uninterrupted([&] { return read(in.fd, in.block, sizeof in.block); });
+	case source::bytes: return uninterrupted([&] { return read(in.fd, in.block, 1); });
 	case source::pipe:
-	case source::socket: got = look(in, in.block, sizeof in.block); break;
-	case source::messages: got = read_message(in.fd, in.block, sizeof in.block); break;
+	case source::socket: return look(in, in.block, sizeof in.block);
+	case source::messages: return read_message(in.fd, in.block, sizeof in.block);
+	}
+	return -1;
+}
+
+} // namespace
+
+std::size_t read_block(input &in)
+{
+	in.own.taken = 0;
+	long got = read_some(in);
+	if (got < 0 && refused(in, errno)) {
+		in.own.from = source::bytes;
+		got = read_some(in);
 	}
 	if (got < 0) {
 		fail(in, errno);

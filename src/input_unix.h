@@ -34,6 +34,9 @@ struct reader_state {
 	// Of a pipe or a socket, the bytes of the block before block[taken] are taken from it,
 	// and the rest are still there.
 	std::size_t taken = 0;
+	// Bytes have been taken from the pipe since the program looked into it: the system lets
+	// it do both, and a refusal from then on is a failure.
+	bool looks = false;
 };
 
 using file_status = struct stat;
