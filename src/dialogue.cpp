@@ -28,6 +28,9 @@ constexpr char version_screen[] = "\n"
 				  "glyphrotator " GLYPHROTATOR_VERSION
 				  " was written on 2026-12-22 by the glyphrotator authors.\n";
 constexpr char error_code[] = "Errorcode: 0x0001";
+// Written on a line of its own after the answer, whatever it was, where the window would
+// close with the program.
+constexpr char window_closes[] = "\nPress Enter to close this window.";
 // The arguments are for a person who asks about the program; its work takes none. Each
 // system's program speaks of its own keys and manual.
 constexpr char usage[] =
@@ -367,5 +370,10 @@ int dialogue(int in_fd, int out, int err)
 	open_input(in, in_fd);
 	const int status = converse(in, out, err);
 	close_input(in);
+	// A window that closes with the program would take its last line with it unread.
+	if (window_of_its_own(in)) {
+		say(out, window_closes);
+		wait_for_line(in);
+	}
 	return status;
 }

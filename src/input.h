@@ -67,6 +67,14 @@ void settle_stream(input &in);
 // console line that holds the last answer, where the system leaves it there.
 void close_input(input &in);
 
+// Whether the input is a console window that the program has to itself, as when a person
+// starts it from Explorer rather than from a Command Prompt: the window closes as the
+// program ends. No other system has one.
+bool window_of_its_own(const input &in);
+
+// Waits until a line has been typed at the console, or the input has ended.
+void wait_for_line(input &in);
+
 // Records that a call on the input failed, with its errno value, unless one has before: the
 // first failure is the one that counts. Ends the input and forgets its block.
 inline void fail(input &in, int error)

@@ -151,3 +151,12 @@ void settle_stream(input &in)
 void close_input(input &)
 {
 }
+
+bool window_of_its_own(const input &)
+{
+	return false;
+}
+
+void wait_for_line(input &)
+{
+}

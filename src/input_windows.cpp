@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include "input.h"
 
@@ -24,12 +25,30 @@ namespace {
 // a line holds after its Ctrl+Z is dropped with the rest of the line.
 constexpr unsigned char ctrl_z = 0x1a;
 
+// A console read that Ctrl+C or Ctrl+Break interrupts hands over nothing: the end of input
+// that a person types there is a Ctrl+Z. Windows then ends the program from a thread of its
+// own, which may come late, so the program ends itself at once, as Windows would, before it
+// could take the nothing for the end of its input and answer.
+int read_console(input &in, unsigned size)
+{
+	DWORD got = 0;
+	const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(in.fd));
+	const bool read = ReadConsoleA(console, in.block, size, &got, nullptr);
+	if (got == 0 && (read || GetLastError() == ERROR_OPERATION_ABORTED))
+		ExitProcess(STATUS_CONTROL_C_EXIT);
+	if (!read) {
+		errno = EIO;
+		return -1;
+	}
+	return static_cast<int>(got);
+}
+
 // The console hands over a line longer than the block a block at a time, and a read that
 // reaches the line's end hands over its LF last: any other last byte means that the rest of
 // the line waits in the console for the next read.
 int read_some(input &in, unsigned size)
 {
-	const int got = _read(in.fd, in.block, size);
+	const int got = in.own.console ? read_console(in, size) : _read(in.fd, in.block, size);
 	in.own.in_line = in.own.lines && got > 0 && in.block[got - 1] != '\n';
 	return got;
 }
@@ -41,7 +60,10 @@ int read_some(input &in, unsigned size)
 // input, so a pipe is read a byte at a time.
 void open_stream(input &in, const file_status &status)
 {
+	DWORD mode = 0;
 	in.own.lines = !in.is_file && S_ISCHR(status.st_mode);
+	in.own.console = in.own.lines &&
+			 GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(in.fd)), &mode);
 	_setmode(in.fd, _O_BINARY);
 }
 
@@ -85,4 +107,18 @@ void close_input(input &in)
 {
 	while (in.own.in_line)
 		read_some(in, sizeof in.block);
+}
+
+// The program alone is attached to the console: no Command Prompt, PowerShell or Windows
+// Terminal started it, or it would be attached too.
+bool window_of_its_own(const input &in)
+{
+	DWORD attached[2];
+	return in.own.console && GetConsoleProcessList(attached, 2) == 1;
+}
+
+void wait_for_line(input &in)
+{
+	while (read_some(in, sizeof in.block) > 0 && in.own.in_line) {
+	}
 }

@@ -15,6 +15,8 @@ struct reader_state {
 	bool lines = false;
 	// The last read of a console ended inside a line, the rest of which waits there.
 	bool in_line = false;
+	// The input is a console, which is read with the console's own call.
+	bool console = false;
 };
 
 // fstat's size is 32 bits wide, and would cut that of a file past 2 GiB: the status and the

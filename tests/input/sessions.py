@@ -16,6 +16,7 @@ sessions run unless --check names one by its number; --list prints the number an
 of each, a line for each session, and runs nothing.
 """
 import os
+import signal
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
@@ -108,6 +109,27 @@ def takes_the_end_of_input_as_final(command):
     return s, 1, MENU + b'1' + TEXT + b'glyphrotator: the text is missing\r\n'
 
 
+def ends_by_an_interrupt_typed_at_the_menu(command):
+    """Ctrl+C ends the program by SIGINT, as it ends any program at a terminal, with nothing
+    more written, whatever it waits for: the shell reports the status 130."""
+    s = harness.Session.on_terminal(command)
+    s.shows(MENU)
+    s.waits_for_input()
+    s.type(b'\x03')
+    return s, -signal.SIGINT, MENU
+
+
+def ends_by_an_interrupt_typed_in_the_word(command):
+    s = harness.Session.on_terminal(command)
+    s.shows(MENU)
+    s.type(b'1\n')
+    s.shows(TEXT)
+    s.type(b'hel')
+    s.shows(b'hel')
+    s.type(b'\x03')
+    return s, -signal.SIGINT, MENU + b'1\r\n' + TEXT + b'hel'
+
+
 def leaves_the_next_line_when_it_hands_over_more_than_one(command):
     """A terminal that is not in canonical mode hands over all that has been typed, many
     lines perhaps: the program reads it a byte at a time and leaves the next line to the
@@ -174,7 +196,8 @@ def main():
               for c in channels]
     if not args.pipes_only:
         checks += [(f'{title(play)} on a terminal', played(lambda play=play: play(command)))
-                   for play in (takes_the_end_of_input_as_final,
+                   for play in (takes_the_end_of_input_as_final, ends_by_an_interrupt_typed_at_the_menu,
+                                ends_by_an_interrupt_typed_in_the_word,
                                 leaves_the_next_line_when_it_hands_over_more_than_one,
                                 ends_the_input_when_it_waits_for_nothing)]
     return harness.results(checks, chosen=args)

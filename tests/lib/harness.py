@@ -266,6 +266,7 @@ class Session:
                     (termios.ICANON if canonical else 0),
                     termios.B38400, termios.B38400, [b'\0'] * termios.NCCS]
         settings[6][termios.VEOF] = b'\x04'
+        settings[6][termios.VINTR] = b'\x03'
         settings[6][termios.VMIN] = bytes([minimum])
         return Session(command, then, settings)
 

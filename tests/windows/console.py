@@ -13,7 +13,12 @@ Each scene starts a Command Prompt of its own, types its keys, each only once wh
 for is on the screen, and then asks cmd for the exit status with echo [%ERRORLEVEL%]. What
 the screen shows from the line where glyphrotator was started on must be what the scene
 expects, line for line. A Unix terminal would take Ctrl+Z for the key that suspends a job,
-so the terminal is told to leave it to the console.
+and Ctrl+C for the one that interrupts all that runs in it, Wine included, so the terminal is
+told to leave both to the console, as Windows does.
+
+A scene of its own starts glyphrotator alone, as Explorer does on a double-click: the program
+then has a console of its own, whose window would close as it ends, and it must wait for
+Enter after its answer, and only then end with the run's status, which the shell shows.
 """
 import os
 import shlex
@@ -30,6 +35,9 @@ import harness  # noqa: E402
 MENU = harness.MENU.decode().rstrip()
 TEXT = harness.TEXT.decode().rstrip()
 WAIT = 30
+CONTROL_C_EXIT = 0xC000013A - (1 << 32)
+# The line after the answer of a program whose window closes with it.
+CLOSES = 'Press Enter to close this window.'
 # Wide and tall enough that no scene scrolls; a scene with a longer screen is given a taller
 # terminal. The console wraps a longer line itself.
 COLUMNS, LINES = 200, 60
@@ -38,7 +46,7 @@ COLUMNS, LINES = 200, 60
 class Console:
     """A Command Prompt in a terminal of a tmux server of its own."""
 
-    def __init__(self, wine, tmux, folder, scratch, lines=LINES):
+    def __init__(self, wine, tmux, folder, scratch, lines=LINES, alone=False):
         self.tmux = [tmux, '-S', os.path.join(scratch, 'tmux')]
         # Wine sees the machine's root as drive Z:.
         self.prompt = 'Z:' + scratch.replace('/', '\\') + '>'
@@ -49,14 +57,20 @@ class Console:
         # Wine gives its console the code page of the locale that it runs in, so the locale is
         # the same whatever the test's own: C.UTF-8, in which the console has code page 437.
         # LC_ALL would win over LANG, and LANGUAGE over both for what Wine says.
-        command = (f'stty susp undef; cd {shlex.quote(scratch)} && exec env -u LANGUAGE '
+        # Started alone, the program's status is shown by the shell, which then waits to be
+        # killed with the rest.
+        started = (shlex.quote(path + '\\glyphrotator.exe') + '; echo "[$?]"; exec sleep 3600'
+                   if alone else 'cmd')
+        command = (f'stty susp undef -isig; cd {shlex.quote(scratch)} && exec env -u LANGUAGE '
                    f'LANG=C.UTF-8 LC_ALL=C.UTF-8 {settings} WINEPATH={shlex.quote(path)} '
-                   f'{shlex.quote(wine)} cmd')
+                   f'{shlex.quote(wine)} {started}')
+        if alone:
+            command = command.replace('exec env', 'env', 1)
         environment = {name: value for name, value in os.environ.items() if name != 'LANGUAGE'}
         subprocess.run(self.tmux + ['-u', 'new-session', '-d', '-x', str(COLUMNS), '-y',
                                     str(lines), command], check=True,
                        env=dict(environment, LANG='C.UTF-8', LC_ALL='C.UTF-8'))
-        self.waits_for([self.prompt])
+        self.waits_for([MENU] if alone else [self.prompt])
         self.waits_for_console()
 
     def waits_for_console(self):
@@ -98,9 +112,9 @@ class Console:
                              '\n    '.join(self.screen()))
 
     def type(self, *keys):
-        """Types text as it stands, and the keys Enter, BSpace and C-z by their names."""
+        """Types text as it stands, and the keys Enter, BSpace, C-z and C-c by their names."""
         for key in keys:
-            literal = [] if key in ('Enter', 'BSpace', 'C-z') else ['-l']
+            literal = [] if key in ('Enter', 'BSpace', 'C-z', 'C-c') else ['-l']
             subprocess.run(self.tmux + ['send-keys'] + literal + [key], check=True)
 
     def since(self, command):
@@ -201,6 +215,17 @@ def scenes(version):
         ('the error code for 4 shows',
          [[MENU], '4'],
          [MENU + ' 4', 'Errorcode: 0x0001'], 0),
+        # Ctrl+C ends the program, with nothing more written, and the status of a Ctrl+C,
+        # STATUS_CONTROL_C_EXIT, which cmd shows as a signed number.
+        ('Ctrl+C at the menu ends the run with the status of a Ctrl+C',
+         [[MENU], ('C-c',)],
+         [MENU], CONTROL_C_EXIT),
+        ('Ctrl+C for the word ends the run with the status of a Ctrl+C',
+         [[MENU], '1', [TEXT], ('C-c',)],
+         [MENU + ' 1', TEXT], CONTROL_C_EXIT),
+        ('Ctrl+C for the key ends the run with the status of a Ctrl+C',
+         [[MENU], '1', [TEXT], 'hello', [TEXT + ' hello'], ('C-c',)],
+         [MENU + ' 1', TEXT + ' hello'], CONTROL_C_EXIT),
         # Typed in the console's code page, 437 here, é is the byte 0x82, no letter.
         ('a character above 127 passes through unchanged',
          [[MENU], '1 café 3'],
@@ -238,8 +263,10 @@ def played(wine, tmux, folder, steps, shown, status):
                            console.prompt]
                     console.waits_for(end)
                     # cmd writes an empty line before its prompt, unless the program's
-                    # output ended without a line end.
-                    gap = [] if shown[-1].startswith('Errorcode') else ['']
+                    # output ended without a line end: the error code, or a prompt that
+                    # Ctrl+C answered.
+                    ended_inside = shown[-1].startswith('Errorcode') or shown[-1] in (MENU, TEXT)
+                    gap = [] if ended_inside else ['']
                     expected = wrapped([console.prompt + 'glyphrotator'] + shown) + gap + end
                 got = console.since('glyphrotator')
             finally:
@@ -249,14 +276,54 @@ def played(wine, tmux, folder, steps, shown, status):
     return check
 
 
+def started_alone(wine, tmux, folder, answer, shown, status):
+    """A check that starts glyphrotator alone, as a double-click does, and types the answer:
+    the screen must end with the line that says that Enter closes the window, the program
+    must still wait there, and Enter must end it with the status of the run."""
+    def check():
+        with tempfile.TemporaryDirectory() as scratch:
+            console = Console(wine, tmux, folder, os.path.realpath(scratch), alone=True)
+            try:
+                console.type(answer, 'Enter')
+                console.waits_for([CLOSES])
+                # Had the program not waited, its status would follow at once.
+                time.sleep(0.5)
+                waiting = console.screen()
+                console.type('Enter')
+                console.waits_for([f'[{status}]'])
+                ended = console.screen()
+            finally:
+                console.close()
+        expected = wrapped([f'{MENU} {answer}'] + shown + [CLOSES])
+        problems = []
+        if waiting != expected:
+            problems.append('expected\n    ' + '\n    '.join(expected) + '\n  got\n    ' +
+                            '\n    '.join(waiting))
+        if ended[:len(expected)] != expected:
+            problems.append('after Enter the screen shows\n    ' + '\n    '.join(ended))
+        return problems
+    return check
+
+
 def main():
     wine, tmux, folder, version = sys.argv[1:]
     tried = list(scenes(version)) + [
         ('a line typed ahead stays for the next reader', None, '1 abc 3 tail', None),
         ('a line typed ahead after one of 4,213 bytes stays for the next reader', None,
          '1 abc 3' + ' ' * 4200 + 'tail', None)]
-    return harness.results([(title, played(wine, tmux, folder, steps, shown, status))
-                            for title, steps, shown, status in tried])
+    # A double-click: the answer, a refusal and the error code, which has no line end.
+    alone = (
+        ('started alone, it waits for Enter after its answer',
+         '1 Hello 3', [TEXT + ' Khoor', ''], 0),
+        ('started alone, it waits for Enter after a refusal',
+         '1 abc x', [TEXT + ' glyphrotator: the key is not a number', ''], 1),
+        ('started alone, it waits for Enter on a line after the error code',
+         '4', ['Errorcode: 0x0001'], 0))
+    return harness.results(
+        [(title, played(wine, tmux, folder, steps, shown, status))
+         for title, steps, shown, status in tried] +
+        [(title, started_alone(wine, tmux, folder, answer, shown, status))
+         for title, answer, shown, status in alone])
 
 if __name__ == '__main__':
     sys.exit(main())
