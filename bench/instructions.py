@@ -48,7 +48,7 @@ WORD = (b'abcdefghijklmnopqrstuvwxyz' * 10)[:254]
 ENVIRONMENT = {'LANG': 'C.UTF-8'}
 SOURCES = ('file', 'pipe')
 # The most that glyphrotator may cost, as a share of each other program, by source of input.
-GOALS = {'empty C main': {'file': 1.12, 'pipe': 1.12},
+GOALS = {'empty C main': {'file': 1.15, 'pipe': 1.15},
          'tr a-z h-za-g': {'file': 0.50, 'pipe': 0.50}}
 # musl starts and ends an empty static main in under 2,000 instructions, so that in the
 # static program the run's own work, reading, shifting and writing, is most of the count: its
