@@ -33,10 +33,10 @@ int read_console(input &in, unsigned size)
 {
 	DWORD got = 0;
 	const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(in.fd));
-	const bool read = ReadConsoleA(console, in.block, size, &got, nullptr);
-	if (got == 0 && (read || GetLastError() == ERROR_OPERATION_ABORTED))
+	const bool done = ReadConsoleA(console, in.block, size, &got, nullptr);
+	if (got == 0 && (done || GetLastError() == ERROR_OPERATION_ABORTED))
 		ExitProcess(STATUS_CONTROL_C_EXIT);
-	if (!read) {
+	if (!done) {
 		errno = EIO;
 		return -1;
 	}
