@@ -21,9 +21,9 @@ template. Each --file-version gives the file version and the languages of the ve
 resource of a program or library, by its path below FOLDER, as the build gave them to it.
 
 wixl 0.101 leaves out some of what WiX writes, and msibuild adds it to wixl's MSI: the
-Environment table, which puts the installer's folder on the PATH; in the File table, the
-version and the languages of each program's version resource; an 8.3 name beside every
-long name of a file or folder; and, where the template's MajorUpgrade has
+Environment table, which puts the installer's folder at the end of the PATH; in the File
+table, the version and the languages of each program's version resource; an 8.3 name beside
+every long name of a file or folder; and, where the template's MajorUpgrade has
 AllowSameVersionUpgrades="yes", the version itself among those that the upgrade replaces.
 """
 import argparse
@@ -44,13 +44,16 @@ WIX = '{http://schemas.microsoft.com/wix/2006/wi}'
 # The folder goes on the system PATH when the installer's folder component is installed,
 # and comes off again when it is removed (=: always set, -: remove on uninstall, *: the
 # system's variable rather than the user's). wixl 0.101 has no Environment element, so the
-# table is added after wixl. [INSTALLDIR];[~] puts the folder before the PATH that was
-# there: Wine's msiexec removes an entry with the ; after it, so that one appended at the
-# end ([~];[INSTALLDIR]) would leave the ; before it behind on uninstall.
+# table is added after wixl. [~];[INSTALLDIR] appends the folder, after a ;, to the folders
+# that were there, and Windows Installer takes it off again with that ; and leaves the others
+# as they were (Wine's msiexec leaves the ; behind: see docs/windows.md). At the front, a
+# folder that users can write, as one made under C:\ is, would come before system32, and a
+# where.exe put into it would run in place of the system's for every user, administrators
+# too.
 ENVIRONMENT = ('Environment\tName\tValue\tComponent_\r\n'
                's72\tl255\tL255\ts72\r\n'
                'Environment\tEnvironment\r\n'
-               'PATH\t=-*PATH\t[INSTALLDIR];[~]\tPath\r\n')
+               'PATH\t=-*PATH\t[~];[INSTALLDIR]\tPath\r\n')
 
 # The Upgrade table's msidbUpgradeAttributes that a major upgrade's row has.
 UPGRADE_MIGRATE_FEATURES, UPGRADE_VERSION_MAX_INCLUSIVE = 0x1, 0x200

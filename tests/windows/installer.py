@@ -8,7 +8,8 @@ Prompt, the same package again, a package of the same version with a changed REA
 over it and the build's own over that, a lower version refused, and the uninstall, which
 must leave no file, no PATH entry and no registry value; then the lower version installed
 into another folder, which the installer remembers, the upgrades that stay in it or move to
-the folder named on their command line, and the uninstall from where it was.
+the folder named on their command line, and the uninstall from where it was. After each
+install the folder is at the end of the system PATH, after those that were there.
 
 Usage: installer.py --wine WINE --wineserver WINESERVER --wineboot WINEBOOT
                     --msiinfo MSIINFO --msidump MSIDUMP --msiextract MSIEXTRACT
@@ -204,7 +205,7 @@ def check_tables(args, msi, version, show=True):
     if rows != wanted:
         problems.append(f'the Upgrade table is {rows}, not {wanted}')
     environment = dumped.get('Environment', [])
-    if environment != [['PATH', '=-*PATH', '[INSTALLDIR];[~]', 'Path']]:
+    if environment != [['PATH', '=-*PATH', '[~];[INSTALLDIR]', 'Path']]:
         problems.append(f'the Environment table is {environment}')
     # The folder is written into the registry by a component of its own, whose key path the
     # value is, and read back by AppSearch; where no INSTALLDIR was given, the remembered one
@@ -461,9 +462,34 @@ def main():
         """Where a folder on the prefix's drive C: lies on this machine."""
         return wine.drive(*folder.rstrip('\\').split('\\')[1:])
 
+    def system_path(folder, replaced):
+        """What is wrong with the system PATH once msiexec has run, which must hold the
+        folders that the new prefix had, in their order, and after them folder, where one is
+        installed; replaced tells whether the run took an installed folder off, in an
+        uninstall or in the upgrade that removed the installed package."""
+        after = ';' + folder if folder else ''
+        wanted = found['path'] + after
+        path = wine.value(ENVIRONMENT, 'PATH')
+        # Windows Installer takes a folder off the end of the PATH with the ; before it, and
+        # Wine's msiexec leaves that ; behind, right after the folders that were there: the
+        # folder that an upgrade appends then stands after ;;, past which Wine's Command
+        # Prompt finds nothing. That one ; is allowed for, and taken off as Windows Installer
+        # takes it, so that every step starts where it would on Windows.
+        if replaced and path == found['path'] + ';' + after:
+            print(f"  Wine's msiexec left the ; before the folder that it took off: {path!r}")
+            done = wine.run('reg', 'add', ENVIRONMENT, '/v', 'PATH', '/t', 'REG_EXPAND_SZ',
+                            '/d', wanted, '/f')
+            if done.returncode:
+                return [f'reg add of the PATH {wanted!r} ended with status {done.returncode}']
+            path = wine.value(ENVIRONMENT, 'PATH')
+        return [] if path == wanted else [f'the system PATH is {path!r}, not {wanted!r}']
+
     def installed(version, code, files=shipped, folder=FOLDER):
         """What must hold while version is installed into folder, under its product code,
         with the files of the ZIP or the changed ones."""
+        # The run replaced an installation where another product code was installed before.
+        replaced = found.get('installed') not in (None, code)
+        found['installed'] = code
         problems = []
         entries = [key for key in wine.subkeys(UNINSTALL)
                    if wine.value(UNINSTALL + '\\' + key, 'DisplayName') == 'glyphrotator']
@@ -477,9 +503,7 @@ def main():
         remembered = wine.value(REMEMBERED, 'InstallDir')
         if remembered != folder:
             problems.append(f'{REMEMBERED} remembers the folder {remembered!r}, not {folder!r}')
-        path = wine.value(ENVIRONMENT, 'PATH')
-        if path != folder + ';' + found['path']:
-            problems.append(f"the system PATH is {path!r}, not {folder + ';' + found['path']!r}")
+        problems += system_path(folder, replaced)
         problems += same_tree(tree(host(folder)), files, folder)
         problems += [f'{other} is there as well: {sorted(tree(host(other)))}'
                      for other in FOLDERS if other != folder and os.path.exists(host(other))]
@@ -586,9 +610,8 @@ def main():
         cached = wine.installer_cache()
         if cached != found['cached']:
             problems.append(f'C:\\windows\\Installer holds {cached}, not {found["cached"]}')
-        path = wine.value(ENVIRONMENT, 'PATH')
-        if path != found['path']:
-            problems.append(f"the system PATH is {path!r}, not {found['path']!r} as before")
+        found['installed'] = None
+        problems += system_path(None, True)
         entries = [key for key in wine.subkeys(UNINSTALL)
                    if wine.value(UNINSTALL + '\\' + key, 'DisplayName') == 'glyphrotator']
         if entries:
@@ -633,7 +656,7 @@ def main():
         (f'the product code of {args.version} is that of its files: the same in two builds, '
          'another with a changed README.txt or at another time', step_build_changed),
         ('a new Wine prefix, with a system PATH', step_prefix),
-        (f'msiexec /i of {older} puts its files and its folder on the PATH',
+        (f'msiexec /i of {older} puts its files in place and its folder at the end of the PATH',
          step_install_older),
         (f'msiexec /i of {args.version}, as README.txt has it, replaces {older}',
          step_upgrade),
@@ -652,7 +675,7 @@ def main():
         ('msiexec /x, as README.txt has it, leaves no file, no PATH entry and no registry '
          'value', uninstalled),
         (f'msiexec /i of {older} with INSTALLDIR={ELSEWHERE} installs there, puts that folder '
-         'on the PATH and remembers it', step_elsewhere),
+         'at the end of the PATH and remembers it', step_elsewhere),
         (f'msiexec /i of {args.version}, as README.txt has it, replaces {older} in the '
          f'remembered {ELSEWHERE}', step_elsewhere_upgrade),
         (f'msiexec /i of the changed {args.version} with /qr, which runs the InstallUISequence '
