@@ -3,13 +3,13 @@
 # SPDX-License-Identifier: MIT
 """Takes the Windows installer through its life under Wine, in a Wine prefix of its own that
 stands for a new machine: its tables, the files that it holds, an install over a lower
-version built from the same files, glyphrotator run by its name alone in a new Command
-Prompt, the same package again, a package of the same version with a changed README.txt
-over it and the build's own over that, a lower version refused, and the uninstall, which
-must leave no file, no PATH entry and no registry value; then the lower version installed
-into another folder, which the installer remembers, the upgrades that stay in it or move to
-the folder named on their command line, and the uninstall from where it was. After each
-install the folder is at the end of the system PATH, after those that were there.
+version built from the same files, the same package again, a package of the same version
+with a changed README.txt over it and the build's own over that, a lower version refused,
+and the uninstall, which must leave no file, no PATH entry and no registry value; then the
+lower version installed into another folder, which the installer remembers, the upgrades
+that stay in it or move to the folder named on their command line, and the uninstall from
+where it was. After each install the folder is at the end of the system PATH, after those
+that were there, and a new Command Prompt runs glyphrotator by its name alone.
 
 Usage: installer.py --wine WINE --wineserver WINESERVER --wineboot WINEBOOT
                     --msiinfo MSIINFO --msidump MSIDUMP --msiextract MSIEXTRACT
@@ -462,6 +462,12 @@ def main():
         """Where a folder on the prefix's drive C: lies on this machine."""
         return wine.drive(*folder.rstrip('\\').split('\\')[1:])
 
+    def run_by_name():
+        """glyphrotator run by its name alone, as README.txt has it, by a new Command Prompt
+        in a folder of its own."""
+        with tempfile.TemporaryDirectory() as elsewhere:
+            return wine.run('cmd', '/c', 'echo 1 hello 3 | glyphrotator', folder=elsewhere)
+
     def system_path(folder, replaced):
         """What is wrong with the system PATH once msiexec has run, which must hold the
         folders that the new prefix had, in their order, and after them folder, where one is
@@ -486,7 +492,8 @@ def main():
 
     def installed(version, code, files=shipped, folder=FOLDER):
         """What must hold while version is installed into folder, under its product code,
-        with the files of the ZIP or the changed ones."""
+        with the files of the ZIP or the changed ones, and where a new Command Prompt finds
+        glyphrotator by its name."""
         # The run replaced an installation where another product code was installed before.
         replaced = found.get('installed') not in (None, code)
         found['installed'] = code
@@ -507,6 +514,12 @@ def main():
         problems += same_tree(tree(host(folder)), files, folder)
         problems += [f'{other} is there as well: {sorted(tree(host(other)))}'
                      for other in FOLDERS if other != folder and os.path.exists(host(other))]
+        done = run_by_name()
+        expected = harness.MENU + harness.TEXT + b'khoor\r\n'
+        if (done.stdout, done.returncode) != (expected, 0):
+            problems.append(f'a new Command Prompt runs echo 1 hello 3 | glyphrotator with the '
+                            f'output {done.stdout!r} and the status {done.returncode}, not '
+                            f'{expected!r} and 0')
         return problems
 
     def step_uninstall_entry():
@@ -567,13 +580,6 @@ def main():
             return [] if got == expected else [f'expected {expected!r}', f'got      {got!r}']
         return run
 
-    def step_pipe():
-        with tempfile.TemporaryDirectory() as elsewhere:
-            done = wine.run('cmd', '/c', 'echo 1 hello 3 | glyphrotator', folder=elsewhere)
-        expected = harness.MENU + harness.TEXT + b'khoor\r\n'
-        return [] if done.stdout == expected and done.returncode == 0 else \
-            [f'expected {expected!r}', f'got      {done.stdout!r}, status {done.returncode}']
-
     def step_again():
         return msiexec('msiexec', '/i', args.msi, '/qn') or \
             installed(args.version, found['codes']['ProductCode'])
@@ -616,8 +622,7 @@ def main():
                    if wine.value(UNINSTALL + '\\' + key, 'DisplayName') == 'glyphrotator']
         if entries:
             problems.append(f'Apps and Features still lists glyphrotator under {entries}')
-        with tempfile.TemporaryDirectory() as elsewhere:
-            done = wine.run('cmd', '/c', 'echo 1 hello 3 | glyphrotator', folder=elsewhere)
+        done = run_by_name()
         # 9009 is the Command Prompt's status for a command that it cannot find.
         if done.returncode != 9009 & 0xff or done.stdout:
             problems.append(f'a new Command Prompt does not miss glyphrotator: status '
@@ -656,14 +661,12 @@ def main():
         (f'the product code of {args.version} is that of its files: the same in two builds, '
          'another with a changed README.txt or at another time', step_build_changed),
         ('a new Wine prefix, with a system PATH', step_prefix),
-        (f'msiexec /i of {older} puts its files in place and its folder at the end of the PATH',
-         step_install_older),
+        (f'msiexec /i of {older} puts its files in place and its folder at the end of the PATH, '
+         'where a new Command Prompt finds glyphrotator by its name', step_install_older),
         (f'msiexec /i of {args.version}, as README.txt has it, replaces {older}',
          step_upgrade),
         ('Apps and Features lists glyphrotator with its folder, and the EstimatedSize that '
          'Wine gives', step_uninstall_entry),
-        ('a new Command Prompt runs glyphrotator by its name: echo 1 hello 3 | glyphrotator',
-         step_pipe),
         *((f'a new Command Prompt runs glyphrotator by its name: {title}', step_case(title))
           for title in CASES),
         (f'msiexec /i of {args.version} once more leaves one of it', step_again),
