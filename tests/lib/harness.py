@@ -18,6 +18,7 @@ import pty
 import re
 import select
 import shlex
+import signal
 import socket
 import subprocess
 import sys
@@ -227,6 +228,14 @@ def injecting(strace, name, nth, how, command):
 
 # --- Sessions, over pipes and on a terminal
 
+def take_terminal():
+    """Makes standard input the controlling terminal of a new session, whose Ctrl+C ends the
+    program as a shell's foreground job: a test run in the background may have been started
+    with SIGINT ignored, which the program would inherit."""
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
 class Session:
     """The program under test with the end of its standard input in the test's hands. Its
     output is collected as it comes; standard input stays open until the session ends. A
@@ -246,8 +255,7 @@ class Session:
         termios.tcsetattr(ours, termios.TCSANOW, terminal)
         self.input = os.ttyname(ours)
         self.process = subprocess.Popen(command, stdin=ours, stdout=ours, stderr=ours,
-                                        start_new_session=True,
-                                        preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+                                        start_new_session=True, preexec_fn=take_terminal)
         os.close(ours)
         self.output = self.to
 
