@@ -143,6 +143,9 @@ def run(console, steps):
         else:
             console.type(step, 'Enter')
     console.waits_for([console.prompt])
+    # A program that Ctrl+C ended may leave the terminal to its line discipline a moment
+    # after cmd's prompt is back.
+    console.waits_for_console()
     console.type('echo [%ERRORLEVEL%]', 'Enter')
 
 
