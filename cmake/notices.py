@@ -145,6 +145,10 @@ OWN_LICENCE = 'MIT'
 LICENCE_TEXTS = '/usr/share/common-licenses'
 LIBRARY = {library['key']: library for library in LIBRARIES}
 OBJECT = re.compile(r'.+\.(o|obj|res)$')
+# What link-time optimisation compiles of the inputs that the map names, each named for
+# itself, in temporary files of the link: GCC's plugin names them ccXXXXXX.ltrans0.ltrans.o
+# and ccXXXXXX.debug.temp.o (of their debugging information), LLVM's lto-llvm-XXXXXX.o.
+LTO_TEMPORARY = re.compile(r'.*(\.ltrans[0-9]+\.ltrans|\.debug\.temp|/lto-llvm-\w+)\.o')
 
 
 # The tools whose output is read speak the C locale's English: in any other they may speak
@@ -212,7 +216,7 @@ def read_map(path):
             if line.startswith('LOAD '):
                 section = None
                 name = line[5:].strip()
-                if OBJECT.match(name):
+                if OBJECT.match(name) and not LTO_TEMPORARY.fullmatch(name):
                     objects.append(name)
                 elif re.search(r'\.so(\.[0-9]+)*$', name):
                     loaded.append(name)

@@ -82,7 +82,10 @@ def linked_files(path):
     included = text.split('Archive member included', 1)[-1].split('\n\n', 2)
     members = re.findall(r'^(/\S+?\.a)\(([^()]+)\)', included[1] if len(included) > 1 else '',
                          re.M)
-    objects = [(o, None) for o in re.findall(r'^LOAD (/\S+\.(?:o|obj))$', text, re.M)]
+    # What link-time optimisation compiles of the objects that the map names is in temporary
+    # files of the link, which no package holds and which the link removed.
+    objects = [(o, None) for o in re.findall(r'^LOAD (/\S+\.(?:o|obj))$', text, re.M)
+               if os.path.exists(o) or dpkg_query('-S', o, check=False).returncode == 0]
     if not objects:
         raise ValueError(f'{path} names no object of others')
     return objects + members
