@@ -57,10 +57,14 @@ function(glyphrotator_notices target)
 	else()
 		set(system other)
 	endif()
+	# The facts' command, but for the map, program and output, is the target's property
+	# GLYPHROTATOR_FACTS too: the test notices_locale finds those of a link of its own with it.
+	set(find_facts ${Python3_EXECUTABLE} ${script} facts --readelf ${readelf}
+		--sources ${PROJECT_SOURCE_DIR} --system ${system})
+	set_property(TARGET ${target} PROPERTY GLYPHROTATOR_FACTS ${find_facts})
 	add_custom_command(OUTPUT ${facts}
-		COMMAND ${Python3_EXECUTABLE} ${script} facts --map ${notices}/${target}.map
-			--program $<TARGET_FILE:${target}> --readelf ${readelf}
-			--sources ${PROJECT_SOURCE_DIR} --system ${system} --output ${facts}
+		COMMAND ${find_facts} --map ${notices}/${target}.map --program $<TARGET_FILE:${target}>
+			--output ${facts}
 		DEPENDS ${target} ${script}
 		COMMENT "Finding what ${target} holds of others, in its linker map" VERBATIM)
 	set(outputs ${facts})

@@ -11,7 +11,8 @@ says that none is.
 Usage: notices.py --map MAP --notices FILE [--program PROGRAM --readelf PATH]
                   [--texts FOLDER [--suffix .txt]] [--copyrights] [--readme FILE]
                   [--package PACKAGE]
-       notices.py --map MAP --relink-under LOCALE --ninja PATH --build DIR
+       notices.py --relink-under LOCALE --cmake PATH --build DIR --target TARGET
+                  --program PROGRAM --relinked FACTS --facts FACTS
 
 --copyrights asks for each package's copyright file to be quoted whole, as
 THIRD-PARTY-NOTICES does; a Debian copyright file names them instead.
@@ -21,10 +22,10 @@ notices of a Debian package name them by the packages that it depends on (PACKAG
 without it, those of this machine that hold them, or of which a cross tool chain's package
 is a copy), and an RPM's (PACKAGE, an .rpm) by what the program asks of the system alone.
 
---relink-under links the program again with the build's own commands, as Ninja has them in
-the build folder DIR, and finds the facts of that link with the build's own command, once
-under LOCALE and once under C.UTF-8: the two must be the same, whatever the language of
-the tools.
+--relink-under links the program again, as cmake --build builds TARGET in the build
+folder DIR, into PROGRAM, and the build finds the facts of that link, into the file that
+--relinked names, once under LOCALE and once under C.UTF-8: each must be the build's facts
+(--facts), whatever the language of the tools.
 """
 import argparse
 import difflib
@@ -32,10 +33,8 @@ import fnmatch
 import functools
 import os
 import re
-import shlex
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
@@ -525,75 +524,43 @@ def check_readme(args, notices):
     return problems
 
 
-def build_commands(args):
-    """The commands that build the facts of the program, as Ninja runs them in the build
-    folder: the program's link, which writes the map, and the facts' own command."""
-    facts = os.path.join(os.path.dirname(args.map), 'facts.json')
-    said = subprocess.run([args.ninja, '-C', args.build, '-t', 'commands',
-                           os.path.relpath(facts, args.build)],
-                          capture_output=True, text=True, check=True).stdout.splitlines()
-    link = [c for c in said if f'-Map={args.map}' in c]
-    finding = [c for c in said if ' facts ' in c and f'--map {args.map}' in c]
-    if len(link) != 1 or len(finding) != 1:
-        raise ValueError(f'Ninja names {len(link)} links that write {args.map} and '
-                         f'{len(finding)} commands that read it, not one of each')
-    return link[0], finding[0]
-
-
-def swapped(command, option, value):
-    """The command with the value of one option, which it must give once, swapped."""
-    found = re.findall(rf'(?<=\s{re.escape(option)})\S+', ' ' + command)
-    if len(found) != 1:
-        raise ValueError(f'the command gives {option} {len(found)} times: {command}')
-    return re.sub(rf'(?<=\s{re.escape(option)})\S+', lambda _: shlex.quote(value),
-                  ' ' + command, count=1)[1:]
-
-
-def relinked_facts(args, locale, folder):
-    """The facts of the program linked again into folder with the build's own commands,
-    each run under locale, in the build folder."""
-    link, finding = build_commands(args)
-    program = os.path.join(folder, 'program')
-    linker_map = os.path.join(folder, 'program.map')
-    facts = os.path.join(folder, 'facts.json')
-    link = swapped(swapped(link, '-o ', program), '-Wl,-Map=', linker_map)
-    finding = swapped(swapped(swapped(finding, '--map ', linker_map), '--program ', program),
-                      '--output ', facts)
+def relinked_facts(args, locale):
+    """The facts of the program linked again by the build, which runs the link and the
+    command of the facts under locale."""
+    if os.path.exists(args.program):
+        os.remove(args.program)
     # gettext takes LANGUAGE before LC_ALL in every locale but C, even in C.UTF-8: the
     # translated run has it too, and the run of C.UTF-8 none.
     environment = dict(os.environ, LC_ALL=locale, LANG=locale)
     environment.pop('LANGUAGE', None)
     if locale != 'C.UTF-8':
         environment['LANGUAGE'] = locale.split('.')[0] + ':' + locale.split('_')[0]
-    for command in (link, finding):
-        subprocess.run(command, shell=True, cwd=args.build, env=environment, check=True,
-                       capture_output=True)
-    with open(facts, encoding='utf-8') as f:
+    subprocess.run([args.cmake, '--build', args.build, '--target', args.target],
+                   env=environment, check=True, capture_output=True, text=True)
+    with open(args.relinked, encoding='utf-8') as f:
         return f.read()
 
 
 def check_locales(args):
-    """The facts of the link are the same under a translated locale as under C.UTF-8."""
-    with tempfile.TemporaryDirectory() as folder:
-        os.mkdir(os.path.join(folder, 'translated'))
-        os.mkdir(os.path.join(folder, 'c'))
-        translated = relinked_facts(args, args.relink_under, os.path.join(folder, 'translated'))
-        untranslated = relinked_facts(args, 'C.UTF-8', os.path.join(folder, 'c'))
-    if translated == untranslated:
-        return []
-    differences = difflib.unified_diff(untranslated.splitlines(), translated.splitlines(),
-                                       'C.UTF-8', args.relink_under, n=0, lineterm='')
-    return [f'under {args.relink_under} the facts differ from those under C.UTF-8:'] + \
-        list(differences)[2:12]
+    """The facts of the link are the build's, under a translated locale and under C.UTF-8."""
+    with open(args.facts, encoding='utf-8') as f:
+        built = f.read()
+    problems = []
+    for locale in (args.relink_under, 'C.UTF-8'):
+        found = relinked_facts(args, locale)
+        if found != built:
+            problems.append(f"under {locale} the facts differ from the build's:")
+            problems += list(difflib.unified_diff(built.splitlines(), found.splitlines(),
+                                                  'built', locale, n=0, lineterm=''))[2:12]
+    return problems
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--map', required=True)
+    parser.add_argument('--map')
     parser.add_argument('--notices')
-    parser.add_argument('--relink-under')
-    parser.add_argument('--ninja')
-    parser.add_argument('--build')
+    for option in ('relink-under', 'cmake', 'build', 'target', 'relinked', 'facts'):
+        parser.add_argument('--' + option)
     parser.add_argument('--program')
     parser.add_argument('--readelf', default='readelf')
     parser.add_argument('--texts')
@@ -604,10 +571,10 @@ def main():
     args = parser.parse_args()
     if args.relink_under:
         return harness.results([(f'the program linked and its facts found under '
-                                 f'{args.relink_under} give the facts of C.UTF-8',
+                                 f"{args.relink_under} and under C.UTF-8 give the build's facts",
                                  functools.partial(check_locales, args))], (ValueError,))
-    if not args.notices:
-        parser.error('--notices or --relink-under is needed')
+    if not args.notices or not args.map:
+        parser.error('--map and --notices, or --relink-under, are needed')
     with open(args.notices, encoding='utf-8') as f:
         notices = f.read().replace('\r\n', '\n')
     checks = {'every part of others that the map shows is named, with its package and version':
