@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the program as packagers do and requires that their flags win over the project's:
-# Debian's flags from dpkg-buildflags reach the compiler and the hardening stays, a level of
-# fortification chosen for one build type is kept without a warning, flags that turn
-# hardening off in CXXFLAGS and LDFLAGS undo it, and GLYPHROTATOR_HARDENING=OFF adds none of
+# Debian's flags from dpkg-buildflags, with link-time optimisation, reach the compiler and
+# the linker, the hardening stays and every test passes, a level of fortification chosen
+# for one build type is kept without a warning, flags that turn hardening off in CXXFLAGS
+# and LDFLAGS undo it, and GLYPHROTATOR_HARDENING=OFF adds none of
 # the project's hardening; without any of that, the program is hardened. Where devscripts'
 # hardening-check is installed, it must say so too.
 # Usage: packager_flags.sh SOURCE_DIR
@@ -45,11 +46,19 @@ says_hardened() {
 build hardened && binds_now hardened && protected hardened && says_hardened hardened
 check $? "without flags of the packager's, the program is hardened"
 
-(eval "$(dpkg-buildflags --export=sh)" && build debian) &&
+# Ubuntu's default flags are Debian's with link-time optimisation, which dpkg-buildflags
+# gives when asked for it, as do Fedora's and Arch's: the link compiles the program's objects
+# again, into temporary objects that its map names, and every test passes.
+(export DEB_BUILD_MAINT_OPTIONS=optimize=+lto && eval "$(dpkg-buildflags --export=sh)" &&
+	build debian -DBUILD_TESTING=ON) &&
 	grep -q -- '-Werror=format-security' "$work/debian/compile_commands.json" &&
 	grep -q -- '-Wdate-time' "$work/debian/compile_commands.json" &&
-	binds_now debian && protected debian && says_hardened debian
-check $? "Debian's flags from dpkg-buildflags reach the compiler, and the program stays hardened"
+	grep -q -- '-flto=auto' "$work/debian/compile_commands.json" &&
+	grep -q '^LOAD .*\.ltrans0\.ltrans\.o$' "$work/debian/notices/glyphrotator.map" &&
+	binds_now debian && protected debian && says_hardened debian &&
+	ctest --test-dir "$work/debian" -j "$(nproc)" --output-on-failure >>"$work/log" 2>&1
+check $? "Debian's flags from dpkg-buildflags, with link-time optimisation, reach the compiler \
+and the linker, and the program stays hardened and passes every test"
 
 build fortify-3 -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
 	-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG -D_FORTIFY_SOURCE=3" &&
