@@ -52,10 +52,19 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU
 	# goes at the front of CMAKE_CXX_FLAGS, since the flags of a target come after the user's.
 	string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
 	if(build_type MATCHES "^(RELEASE|RELWITHDEBINFO|MINSIZEREL)$")
+		# Each flag is asked for as the build uses it, on the compiler's line and the
+		# linker's, with warnings as errors: clang only warns of a flag that does nothing for
+		# the target, as -mbranch-protection=standard does nothing for x86_64, and a build
+		# whose warnings are errors stops at it.
 		include(CheckCXXCompilerFlag)
-		check_cxx_compiler_flag(-fstack-clash-protection GLYPHROTATOR_HAS_STACK_CLASH_PROTECTION)
-		check_cxx_compiler_flag(-fcf-protection GLYPHROTATOR_HAS_CF_PROTECTION)
-		check_cxx_compiler_flag(-mbranch-protection=standard GLYPHROTATOR_HAS_BRANCH_PROTECTION)
+		function(glyphrotator_check_flag flag variable)
+			set(CMAKE_REQUIRED_FLAGS -Werror)
+			set(CMAKE_REQUIRED_LINK_OPTIONS ${flag} -Werror)
+			check_cxx_compiler_flag(${flag} ${variable})
+		endfunction()
+		glyphrotator_check_flag(-fstack-clash-protection GLYPHROTATOR_HAS_STACK_CLASH_PROTECTION)
+		glyphrotator_check_flag(-fcf-protection GLYPHROTATOR_HAS_CF_PROTECTION)
+		glyphrotator_check_flag(-mbranch-protection=standard GLYPHROTATOR_HAS_BRANCH_PROTECTION)
 		set(hardening -fstack-protector-strong)
 		if(GLYPHROTATOR_HAS_STACK_CLASH_PROTECTION)
 			list(APPEND hardening -fstack-clash-protection)
