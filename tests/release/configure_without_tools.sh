@@ -3,8 +3,9 @@
 # asks only for what it builds: without strace, groff and man the tests that need them are
 # skipped, and every test that CTest skips says why in its summary; without dpkg's tools,
 # as on every system but Debian's, the dev workflow passes, and says in one line what it
-# leaves out, while the Debian package and the RPM, whose notices name Debian's packages,
-# stop and name the package; without GoogleTest or Python configuring stops and names the
+# leaves out, a build that names no build type is Release, optimised and hardened, and says
+# so, while the Debian package and the RPM, whose notices name Debian's packages, stop and
+# name the package; without GoogleTest or Python configuring stops and names the
 # package; the Windows build with its tests off needs no Wine, but without wixl, which
 # builds its installer, it stops and names the packages; the 64-bit ARM build names the
 # cross compiler it lacks, the RPM build rpmbuild, and the ARM build skips its tests
@@ -67,6 +68,16 @@ without "$dpkg_tools" "cd '$work/tree' && cmake --workflow --preset dev" >"$work
 	grep -q '^-- dpkg-query is not installed: the build leaves out the Debian copyright file' \
 		"$work/log"
 check $? "without dpkg's tools the dev workflow passes, and says in one line what it leaves out"
+
+# One step off the presets, as a user off Debian builds: no build type named, and CMake's
+# own generator.
+without "$dpkg_tools" "cmake -S '$work/tree' -B '$work/plain' -DCMAKE_EXPORT_COMPILE_COMMANDS=ON &&
+	cmake --build '$work/plain'" >"$work/log" 2>&1 &&
+	grep -q '^-- No build type is named: the build is Release, optimised and hardened' \
+		"$work/log" &&
+	grep -q -- ' -O3 -DNDEBUG ' "$work/plain/compile_commands.json" &&
+	binds_now plain && protected plain && says_hardened plain
+check $? "a build that names no build type is Release, optimised and hardened, and says so"
 
 without "$dpkg_tools" "cd '$work/tree' && cmake --workflow --preset deb" >"$work/log" 2>&1
 [ $? != 0 ] && grep -q "^The Debian package .* dpkg's tools: install the package dpkg-dev" \

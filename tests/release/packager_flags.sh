@@ -21,28 +21,6 @@ build() {
 		cmake --build "$work/$folder") >"$work/log" 2>&1
 }
 
-# Whether the program of folder $1 binds at once and has the stack protector.
-binds_now() {
-	readelf -d "$work/$1/glyphrotator" | grep -q 'BIND_NOW'
-}
-protected() {
-	nm -D "$work/$1/glyphrotator" | grep -q '__stack_chk_fail'
-}
-
-# What hardening-check says of the program of folder $1, kept in the log too; the
-# control-flow mark is left out, as Debian 12's start file Scrt1.o has none.
-hardening_report() {
-	hardening-check --nocfprotection "$work/$1/glyphrotator" 2>&1 | tee -a "$work/log"
-}
-says_hardened() {
-	command -v hardening-check >/dev/null || return 0
-	report=$(hardening_report "$1")
-	for feature in 'Position Independent Executable' 'Stack protected' \
-		'Fortify Source functions' 'Read-only relocations' 'Immediate binding'; do
-		printf '%s\n' "$report" | grep -q "$feature: yes" || return 1
-	done
-}
-
 build hardened && binds_now hardened && protected hardened && says_hardened hardened
 check $? "without flags of the packager's, the program is hardened"
 
