@@ -95,7 +95,11 @@ function(glyphrotator_notices target)
 	endif()
 	if(arg_DEBIAN)
 		set(template ${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in)
+		# Ninja makes the folder of a rule's output, and Make does not: the rule makes it.
+		cmake_path(ABSOLUTE_PATH arg_DEBIAN BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+		cmake_path(GET arg_DEBIAN PARENT_PATH into)
 		add_custom_command(OUTPUT ${arg_DEBIAN}
+			COMMAND ${CMAKE_COMMAND} -E make_directory ${into}
 			COMMAND ${Python3_EXECUTABLE} ${script} debian --facts ${facts}
 				--template ${template} --licence ${PROJECT_SOURCE_DIR}/LICENSE
 				--program usr/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>
@@ -106,7 +110,10 @@ function(glyphrotator_notices target)
 	if(arg_FILL)
 		list(GET arg_FILL 0 template)
 		list(GET arg_FILL 1 filled)
+		cmake_path(ABSOLUTE_PATH filled BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+		cmake_path(GET filled PARENT_PATH into)
 		add_custom_command(OUTPUT ${filled}
+			COMMAND ${CMAKE_COMMAND} -E make_directory ${into}
 			COMMAND ${Python3_EXECUTABLE} ${script} fill --facts ${facts}
 				--template ${template} --output ${filled}
 			DEPENDS ${facts} ${script} ${template} VERBATIM)
