@@ -191,10 +191,18 @@ elseif(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
 	set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/rpm_times.cmake)
 	# The header's platform and flags are those of the program, not rpm's defaults for the
 	# machine that packs it: the compiler's target, and the flags of every source of the
-	# program, the project's hardening and the packager's among them.
+	# program, the project's hardening and the packager's among them, in the order that
+	# CMake gives them: the flags of every build and of its type, the program's for
+	# position-independent code, where it is that, and the preprocessor's.
 	string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+	get_target_property(pie glyphrotator POSITION_INDEPENDENT_CODE)
+	if(pie)
+		list(JOIN CMAKE_CXX_COMPILE_OPTIONS_PIE " " pie)
+	else()
+		set(pie "")
+	endif()
 	string(REGEX REPLACE " +" " " optflags
-		"${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}} ${GLYPHROTATOR_CPPFLAGS}")
+		"${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}} ${pie} ${GLYPHROTATOR_CPPFLAGS}")
 	string(STRIP "${optflags}" optflags)
 	set(CPACK_RPM_SPEC_MORE_DEFINE "%define use_source_date_epoch_as_buildtime 1
 %define clamp_mtime_to_source_date_epoch 1

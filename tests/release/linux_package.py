@@ -306,6 +306,16 @@ def check_rpm(args, package, root, epoch):
             given = iter(line)
             if not all(word in given for word in words):
                 problems.append(f'the flags {flags!r} are not those of {shlex.join(line)}')
+        # And every flag that all of them share is named, -fPIE among them, but for those that
+        # name the folders of the build, the warnings and the language's standard, which say
+        # nothing of the code that was made.
+        shared = [word for word in compiled[0] if word.startswith('-')
+                  and all(word in line for line in compiled[1:])] if compiled else []
+        unnamed = [word for word in shared if word not in words and word not in ('-o', '-c')
+                   and not word.startswith(('-I', '-W', '-std=', '-ffile-prefix-map='))]
+        if unnamed:
+            problems.append(f'the flags {flags!r} leave out {shlex.join(unnamed)}, with which '
+                            'every source of the program was compiled')
         return problems
     checks['rpm -qp: the platform that the compiler built for, and the flags that compiled '
            'every source of the program'] = the_build
