@@ -2,12 +2,13 @@
 # Builds every release again and requires the same bytes as the dist workflow gave. The
 # first build is the dist workflow that has already run in SOURCE_DIR, with its tests; this
 # check only compares bytes, so it runs no test again. The second build is made from the
-# source tarball that the first packed, unpacked without git in a deeper folder, as the user
-# nobody, under the umask 077, in the time zone UTC+14 and a French locale, in which the
-# tools that the build asks (the linker, readelf, dpkg) speak French, each release one job
-# at a time (the releases side by side, since they share nothing) and, where faketime is
-# installed, 400 days later. Last, root builds the Debian package in a clone that belongs to
-# nobody, whose git asks who owns it.
+# source tarball that the first packed, unpacked without git in a deeper folder whose path
+# holds a space (where rpmbuild cannot build, so that the RPMs are made in a staging folder),
+# as the user nobody, under the umask 077, in the time zone UTC+14 and a French locale, in
+# which the tools that the build asks (the linker, readelf, dpkg) speak French, each release
+# one job at a time (the releases side by side, since they share nothing) and, where
+# faketime is installed, 400 days later. Last, root builds the Debian package in a clone
+# that belongs to nobody, whose git asks who owns it.
 # Usage: reproducible.sh SOURCE_DIR (as root, after cmake --workflow --preset dist there)
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
@@ -24,10 +25,10 @@ if ! locale -a | grep -qx 'fr_CH.utf8'; then
 	exit 1
 fi
 
-mkdir -p "$work/second/in/a/deeper/folder" "$work/home" "$work/logs"
+mkdir -p "$work/second/in a/deeper/folder" "$work/home" "$work/logs"
 sources=$(ls "$artifacts" | grep -E '^glyphrotator-[0-9.]+\.tar\.gz$')
-tar -xzf "$artifacts/$sources" -C "$work/second/in/a/deeper/folder"
-tree=$(echo "$work"/second/in/a/deeper/folder/glyphrotator-*)
+tar -xzf "$artifacts/$sources" -C "$work/second/in a/deeper/folder"
+tree=$(echo "$work/second/in a/deeper/folder"/glyphrotator-*)
 chown -R nobody "$work/second" "$work/home" "$work/logs"
 later=
 if command -v faketime >/dev/null; then
