@@ -294,18 +294,18 @@ else()
 		set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 		set(every_build ALL)
 	endif()
-	set(pack [[umask 022 && exec "$0" "$@"]])
+	set(run_cpack [[umask 022 && exec "$0" "$@"]])
 	# rpmbuild takes no folder whose path holds a space: from such a build folder, cpack makes
 	# the RPM in a staging folder of its own, under TMPDIR, and the RPM is moved into the build
 	# folder, the same bytes as if it had been made there, since nothing in it names the
 	# folder that it was made in.
 	if(generator STREQUAL "RPM" AND PROJECT_BINARY_DIR MATCHES " ")
-		set(pack [[umask 022 && stage=$(mktemp -d) && trap 'rm -rf "$stage"' EXIT &&]]
+		set(run_cpack [[umask 022 && stage=$(mktemp -d) && trap 'rm -rf "$stage"' EXIT &&]]
 			[["$0" "$@" -B "$stage" && mv "$stage"/*.rpm .]])
-		list(JOIN pack " " pack)
+		list(JOIN run_cpack " " run_cpack)
 	endif()
 	add_custom_target(${target} ${every_build}
-		COMMAND sh -c "${pack}" ${CMAKE_COMMAND} -E env ${environment}
+		COMMAND sh -c "${run_cpack}" ${CMAKE_COMMAND} -E env ${environment}
 			${CMAKE_CPACK_COMMAND} -G ${generator}
 		WORKING_DIRECTORY ${PROJECT_BINARY_DIR} USES_TERMINAL VERBATIM)
 	add_dependencies(${target} glyphrotator documents glyphrotator_notices)
