@@ -25,6 +25,17 @@ endif()
 # A build of the program alone for the system it runs on needs no notices: without
 # dpkg-query it makes none (cmake/packaging.cmake). A release that ships them stops.
 find_program(GLYPHROTATOR_DPKG_QUERY dpkg-query)
+# find_program takes only a file that can be run; one on the PATH that cannot be run, as a
+# sandbox or a broken package may leave it, is named as such rather than as missing.
+if(NOT GLYPHROTATOR_DPKG_QUERY)
+	find_file(dpkg_query_file dpkg-query PATHS ENV PATH NO_DEFAULT_PATH NO_CACHE)
+	if(dpkg_query_file)
+		set(GLYPHROTATOR_DPKG_QUERY_MISSING
+			"dpkg-query cannot be run (${dpkg_query_file} is not executable)")
+	else()
+		set(GLYPHROTATOR_DPKG_QUERY_MISSING "dpkg-query is not installed")
+	endif()
+endif()
 
 function(glyphrotator_notices target)
 	if(NOT GLYPHROTATOR_DPKG_QUERY)

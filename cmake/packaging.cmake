@@ -107,7 +107,7 @@ and the target deb")
 		else()
 			# Off Debian the program is built, tested and installed all the same; what names
 			# Debian's packages is left out, and the licence stands in the copyright file's place.
-			message(STATUS "dpkg-query is not installed: the build leaves out the Debian "
+			message(STATUS "${GLYPHROTATOR_DPKG_QUERY_MISSING}: the build leaves out the Debian "
 				"copyright file, with the notices of the code of others in the program, their "
 				"tests and the Debian package, and installs LICENSE in the copyright file's place")
 			install(FILES LICENSE ${PROJECT_BINARY_DIR}/doc/changelog.gz

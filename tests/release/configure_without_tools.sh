@@ -3,15 +3,17 @@
 # asks only for what it builds: without strace, groff and man the tests that need them are
 # skipped, and every test that CTest skips says why in its summary; without dpkg's tools,
 # as on every system but Debian's, the dev workflow passes, and says in one line what it
-# leaves out, a build that names no build type is Release, optimised and hardened, and says
-# so, while the Debian package and the RPM, whose notices name Debian's packages, stop and
+# leaves out, or that dpkg-query cannot be run where it is there and is not executable; a
+# build that names no build type is Release, optimised and hardened, and says so, while the
+# Debian package and the RPM, whose notices name Debian's packages, stop and
 # name the package; without GoogleTest or Python configuring stops and names the
 # package; the Windows build with its tests off needs no Wine, but without wixl, which
 # builds its installer, it stops and names the packages; the 64-bit ARM build names the
 # cross compiler it lacks, the RPM build rpmbuild, and the ARM build skips its tests
 # without QEMU.
 #
-# The tools are hidden in a mount namespace of this script's own, so it needs root.
+# The tools are hidden, or taken away, in a mount namespace of this script's own, so it needs
+# root.
 # Usage: configure_without_tools.sh SOURCE_DIR
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
@@ -28,6 +30,21 @@ without() {
 		mounts="$mounts mount --bind /dev/null $(command -v "$tool") &&"
 	done
 	unshare -m sh -c "$mounts $*"
+}
+
+# Runs a shell command with the named tools of the folder $1 gone, as on a system that never
+# had them: an overlay of the folder whites them out.
+gone() {
+	folder=$1
+	hidden=$2
+	shift 2
+	overlay=$(mktemp -d -p "$work")
+	mkdir "$overlay/upper" "$overlay/work"
+	for tool in $hidden; do
+		mknod "$overlay/upper/$tool" c 0 0
+	done
+	unshare -m sh -c "mount -t overlay overlay $folder \
+		-o lowerdir=$folder,upperdir=$overlay/upper,workdir=$overlay/work && $*"
 }
 
 without "strace groff man" "cmake -S '$source' -B '$work/native' -G Ninja &&
@@ -60,14 +77,23 @@ check $? "every test that is skipped says why in CTest's summary"
 
 # The dev workflow, word for word, in a copy of the sources of its own, without any of dpkg's
 # tools: configuring says in one status line what it leaves out.
-dpkg_tools=$(cd "$(dirname "$(command -v dpkg)")" && echo dpkg*)
+dpkg_folder=$(dirname "$(command -v dpkg)")
+dpkg_tools=$(cd "$dpkg_folder" && echo dpkg*)
 mkdir "$work/tree"
 tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/tree" -xf -
-without "$dpkg_tools" "cd '$work/tree' && cmake --workflow --preset dev" >"$work/log" 2>&1 &&
+gone "$dpkg_folder" "$dpkg_tools" "cd '$work/tree' && cmake --workflow --preset dev" \
+	>"$work/log" 2>&1 &&
 	[ "$(grep -c '^-- .*dpkg' "$work/log")" = 1 ] &&
 	grep -q '^-- dpkg-query is not installed: the build leaves out the Debian copyright file' \
 		"$work/log"
 check $? "without dpkg's tools the dev workflow passes, and says in one line what it leaves out"
+
+# A dpkg-query that is there and cannot be run is named as such, not as missing.
+without "$dpkg_tools" "cmake -S '$work/tree' -B '$work/unrunnable' -DBUILD_TESTING=OFF" \
+	>"$work/log" 2>&1 &&
+	grep -q "^-- dpkg-query cannot be run ($dpkg_folder/dpkg-query is not executable): the build" \
+		"$work/log"
+check $? "with a dpkg-query that cannot be run, configuring says so, and what it leaves out"
 
 # One step off the presets, as a user off Debian builds: no build type named, and CMake's
 # own generator.
