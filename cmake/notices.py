@@ -48,8 +48,9 @@ import zipfile
 # What the project knows of each library that its programs may link: which files are its,
 # the Debian source packages that build it (a cross tool chain's packages are built from
 # the library's own source, which their Built-Using field names), and its licence, of which
-# LICENCES gives the texts. Debian's copyright files give the notices of the parts under
-# further licences; they ship whole. A LicenseRef- licence is the one of the library's
+# LICENCES gives the texts. Debian's copyright files give the notices that the parts'
+# licences ask for; they ship whole, but for a licence under one of EXCEPTIONS, which asks
+# for none. A LicenseRef- licence is the one of the library's
 # Debian copyright file that has the name after LicenseRef-, of the paragraph of the files
 # that from names, where the file gives it more than once. members gives the licence of
 # archive members whose sources have one of their own, for the architectures of the library's
@@ -116,7 +117,8 @@ LIBRARIES = [
 # Each licence that LIBRARIES names, by its SPDX identifier: its short name in a Debian
 # copyright file where that is another (a LicenseRef- is the name after LicenseRef-), and
 # where Debian has its text in /usr/share/common-licenses, that text and its name. The
-# notices ship those texts beside them, and the Debian copyright file refers to them.
+# notices ship those texts beside them, but for a licence under one of EXCEPTIONS, and the
+# Debian copyright file refers to them.
 LICENCES = {
     'MIT': {'debian': 'Expat'},
     'GPL-3.0-or-later': {'debian': 'GPL-3+', 'text': 'GPL-3',
@@ -125,10 +127,14 @@ LICENCES = {
                           'name': 'the GNU Lesser General Public License, version 2.1 or '
                                   'later'},
     'BSD-2-Clause': {'debian': 'BSD-2-clause'}}
-# The exceptions that the notices quote, since no copyright file that they quote gives them:
-# glibc's, in the words of its start files.
+# The exceptions of the parts' licences, each of which lets a program that the part is linked
+# into be conveyed on any terms: a licence under one of them asks for neither its text nor the
+# copyright file of the part's package beside the program, and the notices quote the
+# exception's words instead. glibc's are those of its start files, which Debian's copyright
+# file of the library does not give; GCC's are in the copyright file of each package of GCC's
+# run-time library, from their heading to the end of their last clause.
 EXCEPTIONS = {
-    'GCC-exception-2.0-note':
+    'GCC-exception-2.0-note': {'words':
         'In addition to the permissions in the GNU Lesser General Public License, the Free '
         'Software Foundation gives you unlimited permission to link the compiled version of '
         'this file with other programs, and to distribute those programs without any '
@@ -140,7 +146,9 @@ EXCEPTIONS = {
         'this special exception for their modified versions; it is their choice whether to '
         'do so. The GNU Lesser General Public License gives permission to release a modified '
         'version without this exception; this exception also makes it possible to release a '
-        'modified version which carries forward this exception.'}
+        'modified version which carries forward this exception.'},
+    'GCC-exception-3.1': {'in': r'^GCC RUNTIME LIBRARY EXCEPTION$.*?'
+                                r'^requirements of the license of GCC\.$'}}
 OWN_LICENCE = 'MIT'
 LICENCE_TEXTS = '/usr/share/common-licenses'
 LIBRARY = {library['key']: library for library in LIBRARIES}
@@ -446,11 +454,16 @@ def facts(args):
         if part not in known:
             known.append(part)
     # A component's licence is its library's with those of the members that have their own;
-    # the texts of its LicenseRef- licences are those of its package's copyright file.
+    # the texts of its LicenseRef- licences are those of its package's copyright file. Its
+    # licences but those under an exception name the texts and the copyright file that ship.
     for key, c in components.items():
         c['licence'] = joined([c['licence']] + [p['licence'] for p in c['part_licences']])
-        c['texts'] = list(dict.fromkeys(LICENCES[i]['text'] for i in identifiers(c['licence'])
-                                        if 'text' in LICENCES.get(i, {})))
+        asking = [t for t in terms(c['licence']) if t.partition(' WITH ')[2] not in EXCEPTIONS]
+        c['texts'] = list(dict.fromkeys(
+            LICENCES[i]['text'] for t in asking for i in identifiers(t)
+            if 'text' in LICENCES.get(i, {})))
+        c['quoted'] = c['quoted'] if asking else None
+        c['exceptions'] = {e: exception_words(e, owns[key]) for e in exceptions_of([c])}
         c['licence_texts'] = {
             i: licence_text(owns[key], i[len('LicenseRef-'):], LIBRARY[c['key']].get('from'))
             for i in identifiers(c['licence']) if i.startswith('LicenseRef-') and owns[key]}
@@ -480,6 +493,19 @@ def distribution():
                 return {'id': said['ID'], 'release': release}
     fail('os-release names no distribution and release of the build machine, which the '
          "purls of the packages name")
+
+
+def exception_words(exception, path):
+    """The words of an exception, as the notices quote them: glibc's, those of EXCEPTIONS, in
+    lines of at most 80 columns; GCC's, those of the copyright file at path."""
+    if 'words' in EXCEPTIONS[exception]:
+        return '\n\n'.join(wrapped(p.split(), '') for p in
+                            EXCEPTIONS[exception]['words'].split('\n\n'))
+    with open(path or os.devnull, encoding='utf-8') as f:
+        found = re.search(EXCEPTIONS[exception]['in'], f.read(), re.M | re.S)
+    if not found:
+        fail(f'{path or "no copyright file"} gives no words of the exception {exception}')
+    return found.group(0)
 
 
 def licence_text(path, short, files=None):
@@ -666,10 +692,16 @@ def text(args):
         for name in part_names(c):
             out.append(wrapped(name.split(' '), '        '))
         out.append('')
-    for exception in exceptions_of(fact['components']):
-        heading = f'{exception}, in the words of the sources of the parts under it'
-        out += ['', heading, '-' * len(heading), ''] + \
-            [wrapped(p.split(), '') + '\n' for p in EXCEPTIONS[exception].split('\n\n')]
+    quoted = set()
+    for c in fact['components']:
+        for exception, words in c['exceptions'].items():
+            if exception in quoted:
+                continue
+            quoted.add(exception)
+            heading = f'{exception}, in the words of ' + (
+                'the sources of the parts under it' if 'words' in EXCEPTIONS[exception] else
+                f"the copyright file of {c['package']}")
+            out += ['', heading, '-' * len(heading), '', words, '']
     quoted = set()
     for c in fact['components']:
         if not c['quoted']:
@@ -790,9 +822,9 @@ def debian_licence_text(term):
                   f"{LICENCE_TEXTS}/{known['text']}." if 'text' in known else
                   'Its words are those of the copyright file that the paragraphs of the parts '
                   'under it refer to.']
-    if exception in EXCEPTIONS:
+    if 'words' in EXCEPTIONS.get(exception, {}):
         paragraphs += [f'{exception}, in the words of the sources of the parts under it:'] + \
-            EXCEPTIONS[exception].split('\n\n')
+            EXCEPTIONS[exception]['words'].split('\n\n')
     elif exception:
         paragraphs.append(f'The words of the exception {exception} are in the copyright file '
                           'that the paragraphs of the parts under it refer to.')

@@ -32,7 +32,7 @@ if(WIN32)
 elseif(GLYPHROTATOR_STATIC)
 	# One folder for any Linux of the architecture: the program, stripped, with its manual
 	# page, a README of how to install them and how to build the program again, the licence,
-	# and the notices of the libraries linked into it with the licence texts they name.
+	# and the notices of the libraries linked into it.
 	if(NOT GLYPHROTATOR_OLDEST_KERNEL)
 		message(FATAL_ERROR "The oldest Linux that the program runs on is known for the "
 			"processors of cmake/architectures.cmake only, not ${CMAKE_SYSTEM_PROCESSOR}")

@@ -46,9 +46,10 @@ DEB_FILES = (PROGRAM, 'usr/share/doc/glyphrotator/changelog.gz',
 RPM_LICENCES = 'usr/share/licenses/glyphrotator/'
 RPM_LICENCE = RPM_LICENCES + 'LICENSE'
 # Beside the licence, the notices of the code of others in the program, with the licence
-# texts that they name: the GNU C Library's start files and GCC's.
-RPM_FILES = (PROGRAM, RPM_LICENCE, RPM_LICENCES + 'THIRD-PARTY-NOTICES', RPM_LICENCES + 'GPL-3',
-             RPM_LICENCES + 'LGPL-2.1', PAGE)
+# text that they name: that of the GNU C Library's start file crt1.o, part of which is under
+# the LGPL alone; GCC's run-time library is under an exception that asks for no text.
+RPM_FILES = (PROGRAM, RPM_LICENCE, RPM_LICENCES + 'THIRD-PARTY-NOTICES', RPM_LICENCES + 'LGPL-2.1',
+             PAGE)
 # rpm's flags of a file that is documentation and of one that is a licence.
 RPMFILE_DOC = 1 << 1
 RPMFILE_LICENSE = 1 << 7

@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import harness  # noqa: E402
 import program_checks  # noqa: E402
 
-FILES = ('GPL-3', 'LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator', 'glyphrotator.1')
+FILES = ('LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator', 'glyphrotator.1')
 # The property note that marks a program for its architecture's control-flow protection, as
 # readelf -n shows it: the linker gives it only where every object linked in has it.
 PROTECTION = {'x86_64': 'x86 feature: IBT, SHSTK', 'aarch64': 'AArch64 feature: BTI, PAC'}
@@ -340,7 +340,7 @@ def main():
     args = parser.parse_args()
     folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
     with tempfile.TemporaryDirectory() as unpacked, tarfile.open(args.tarball) as archive:
-        checks = {'the tarball holds one folder of six files, owned by root':
+        checks = {'the tarball holds one folder of five files, owned by root':
                   lambda: check_members(archive, folder)}
         archive.extractall(unpacked)
         top = os.path.join(unpacked, folder)
