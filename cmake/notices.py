@@ -843,23 +843,25 @@ def fill(args):
 
 
 def bom(args):
-    """A CycloneDX 1.7 bill of materials of one artifact: the artifact with its SHA-256 and
-    its licence, each file that it holds with its SHA-256, the program among them, the
-    program's own sources, each component linked into it, and each that it loads, which the
-    artifact does not hold: a dependency, by the range of versions that the package accepts.
-    The texts of the LicenseRef- licences are the components' evidence."""
+    """A CycloneDX 1.7 bill of materials of one artifact: the artifact with its SHA-256, its
+    purl and its licence, each file that it holds with its SHA-256, the program among them,
+    the program's own sources, each package whose parts are linked into the program, with
+    those parts, and each that it loads, which the artifact does not hold: a dependency, by
+    the range of versions that the package accepts. The texts of the LicenseRef- licences
+    are the components' evidence. A purl names one file: the artifact's names its kind and
+    what tells it from the others, and the program's is the artifact's with its path there."""
     fact = load(args.facts) if args.facts != 'none' else \
         {'program': None, 'licence': OWN_LICENCE, 'own_sources': [], 'components': []}
     name = os.path.basename(args.artifact)
     version = args.version
-    own_purl = f'pkg:generic/glyphrotator@{escaped(version)}'
     artifact_sum = sha256(args.artifact)
     sources_sum = sha256(args.sources_tarball)
     sources_name = os.path.basename(args.sources_tarball)
     authors = {'name': 'the glyphrotator authors',
                'contact': [{'email': 'maintainers@glyphrotator.invalid'}]}
     own = {'type': 'file', 'bom-ref': 'sources', 'name': sources_name, 'version': version,
-           'supplier': authors, 'hashes': [{'alg': 'SHA-256', 'content': sources_sum}],
+           'purl': artifact_purl(args.sources_tarball, version), 'supplier': authors,
+           'hashes': [{'alg': 'SHA-256', 'content': sources_sum}],
            'licenses': [{'license': {'id': OWN_LICENCE}}],
            'components': [{'type': 'file', 'bom-ref': f"sources/{s['path']}",
                            'name': s['path'],
@@ -869,62 +871,70 @@ def bom(args):
     depends = []
     held = artifact_files(args.artifact)
     distro = fact.get('distribution')
+    packages = {}
+    for c in fact['components']:
+        packages.setdefault(ref(c, distro), []).append(c)
+    own_purl = artifact_purl(args.artifact, version)
     if fact.get('program'):
         shipped = [f for f in held if os.path.basename(f) == fact['program']]
         if len(shipped) != 1:
             fail(f"{name} holds {len(shipped)} files named {fact['program']}, not one")
         program = {'type': 'application', 'bom-ref': 'program', 'name': fact['program'],
-                   'version': version, 'purl': own_purl, 'supplier': authors,
+                   'version': version, 'purl': f'{own_purl}#{subpath(shipped[0])}',
+                   'supplier': authors,
                    'hashes': [{'alg': 'SHA-256', 'content': held.pop(shipped[0])}],
                    'licenses': [{'license': {'id': OWN_LICENCE}}],
                    'properties': [{'name': 'glyphrotator:built-from', 'value': sources_name},
                                   {'name': 'glyphrotator:file', 'value': shipped[0]}]}
         components.insert(0, program)
-        depends.append({'ref': 'program',
-                        'dependsOn': ['sources'] + [ref(c, distro)
-                                                    for c in fact['components']]})
+        depends.append({'ref': 'program', 'dependsOn': ['sources', *packages]})
     components += [{'type': 'file', 'bom-ref': f'artifact/{path}', 'name': path,
                     'hashes': [{'alg': 'SHA-256', 'content': held[path]}]}
                    for path in sorted(held)]
-    for c in fact['components']:
+    for at, group in packages.items():
+        c = group[0]
+        common = {
+            'licenses': [{'expression': joined(g['licence'] for g in group)}],
+            'externalReferences': [{'type': 'website', 'url': url}
+                                   for url in dict.fromkeys(g['homepage'] for g in group)]}
+        description = ' and '.join(dict.fromkeys(g['library'] for g in group))
+        copyrights = [{'name': 'glyphrotator:copyright', 'value': path}
+                      for path in dict.fromkeys(g['copyright'] for g in group) if path]
         if c['linkage'] == 'dynamic':
             # What the program loads is the system's, which the artifact does not hold: a
             # scanner is told the versions that the package accepts, not the one that the
             # build machine had.
             library = {
-                'type': 'library', 'bom-ref': ref(c, distro),
-                'name': c['package'] or c['source'], 'isExternal': True,
-                'versionRange': version_range(args.artifact, c), 'description': c['library']}
+                'type': 'library', 'bom-ref': at, 'name': c['package'] or c['source'],
+                'isExternal': True, 'description': description,
+                'versionRange': version_range(args.artifact, c['package'],
+                                              [p for g in group for p in g['parts']])}
             if c['provider'] == 'debian':
-                library.update(purl=purl(c, distro), supplier=DEBIAN)
-            library.update({
-                'licenses': [{'expression': c['licence']}],
-                'externalReferences': [{'type': 'website', 'url': c['homepage']}],
-                'properties': [{'name': 'glyphrotator:linkage', 'value': c['linkage']},
-                               {'name': 'glyphrotator:provided-by',
-                                'value': f"the package {c['package']}, which it depends on"
-                                if c['package'] else 'the system'},
-                               {'name': 'glyphrotator:built-against',
-                                'value': f"{c['source']} {c['upstream_version']}"},
-                               {'name': 'glyphrotator:built-with', 'value': c['built_with']},
-                               *([{'name': 'glyphrotator:copyright', 'value': c['copyright']}]
-                                 if c['copyright'] else [])] +
-                              [{'name': 'glyphrotator:part', 'value': n}
-                               for n in part_names(c, base=False)]})
+                library.update(purl=at, supplier=DEBIAN)
+            library.update(common)
+            library['properties'] = [
+                {'name': 'glyphrotator:linkage', 'value': c['linkage']},
+                {'name': 'glyphrotator:provided-by',
+                 'value': f"the package {c['package']}, which it depends on"
+                 if c['package'] else 'the system'},
+                {'name': 'glyphrotator:built-against',
+                 'value': f"{c['source']} {c['upstream_version']}"},
+                {'name': 'glyphrotator:built-with', 'value': c['built_with']}, *copyrights] + \
+                [{'name': 'glyphrotator:part', 'value': n}
+                 for g in group for n in part_names(g, base=False)]
             components.append(library)
             continue
         maintainer = re.match(r'(.*?)\s*<(.+)>', c['maintainer'])
         library = {
-            'type': 'library', 'bom-ref': ref(c, distro), 'name': c['package'],
-            'version': c['version'], 'description': c['library'],
+            'type': 'library', 'bom-ref': at, 'name': c['package'], 'version': c['version'],
+            'description': description,
             'supplier': dict(DEBIAN, contact=[{'name': maintainer.group(1),
-                                               'email': maintainer.group(2)}]),
-            'licenses': [{'expression': c['licence']}]}
+                                               'email': maintainer.group(2)}])}
         if c['provider'] == 'debian':
             # A scanner knows the library by the source package that it was built from, which
             # a cross tool chain's package names in its Built-Using field, and by its CPE.
             library.update(
-                purl=purl(c, distro),
+                purl=at,
                 pedigree={'ancestors': [{
                     'type': 'library', 'name': c['source'], 'version': c['source_version'],
                     'purl': f"pkg:deb/{distro['id']}/{c['source']}@"
@@ -933,21 +943,17 @@ def bom(args):
             if LIBRARY[c['key']].get('cpe'):
                 library['cpe'] = f"cpe:2.3:a:{LIBRARY[c['key']]['cpe']}:" \
                     f"{cpe_escaped(c['upstream_version'])}:*:*:*:*:*:*:*"
-        library.update({
-            'externalReferences': [{'type': 'website', 'url': c['homepage']}],
-            'properties': [{'name': 'glyphrotator:linkage', 'value': c['linkage']},
-                           {'name': 'glyphrotator:source-package',
-                            'value': f"{c['source']} {c['source_version']}"},
-                           # A library of the builder's own has no copyright file.
-                           *([{'name': 'glyphrotator:copyright', 'value': c['copyright']}]
-                             if c['copyright'] else [])] +
-                          [{'name': 'glyphrotator:licence-of', 'value':
-                            f"{p['part']}, made of {p['source']}: {p['licence']}"}
-                           for p in c['part_licences']] +
-                          [{'name': 'glyphrotator:part', 'value': n}
-                           for n in part_names(c, base=False)]})
-        if c['licence_texts']:
-            library['evidence'] = licence_evidence(c['licence_texts'])
+        library.update(common)
+        library['properties'] = [
+            {'name': 'glyphrotator:linkage', 'value': c['linkage']},
+            {'name': 'glyphrotator:source-package',
+             'value': f"{c['source']} {c['source_version']}"},
+            # A library of the builder's own has no copyright file.
+            *copyrights]
+        library['components'] = [part for g in group for part in parts(g, at)]
+        texts = {ref: text for g in group for ref, text in g['licence_texts'].items()}
+        if texts:
+            library['evidence'] = licence_evidence(texts)
         components.append(library)
     # The artifact holds the program's own code and what is linked into it, and is under
     # their licences, as the notices say.
@@ -977,12 +983,41 @@ def bom(args):
     write(args.output, json.dumps(document, indent=1) + '\n')
 
 
+def parts(component, at):
+    """The files of a package that the linker put into the program, each under the licence of
+    its part of the library, with the archive members that it gave and the licences of those
+    that have their own: each is its package's purl at, with its path in the package."""
+    found = []
+    for part in component['parts']:
+        path = part['file'].lstrip('/')
+        named = {'type': 'file', 'bom-ref': f'{at}#{subpath(path)}', 'name': path}
+        if component['provider'] == 'debian':
+            named['purl'] = named['bom-ref']
+        named['licenses'] = [{'expression': component['licence']}]
+        properties = []
+        if 'members' in part:
+            properties.append({'name': 'glyphrotator:members',
+                               'value': ' '.join(part['members'])})
+        for p in component['part_licences']:
+            if p['part'].startswith(os.path.basename(path) + '('):
+                properties.append({'name': 'glyphrotator:licence-of', 'value':
+                                   f"{p['part']}, made of {p['source']}: {p['licence']}"})
+        if properties:
+            named['properties'] = properties
+        if component['licence_texts']:
+            named['evidence'] = licence_evidence(component['licence_texts'])
+        found.append(named)
+    return found
+
+
 DEBIAN = {'name': 'Debian', 'url': ['https://www.debian.org/']}
+# The namespace of the purls of glyphrotator's own packages: the vendor's name.
+VENDOR = 'glyphrotator'
 # The comparisons of a Debian package's dependency, as a version range of vers writes them.
 RELATIONS = {'>=': '>=', '<=': '<=', '>>': '>', '<<': '<', '=': ''}
 
 
-def version_range(artifact, component):
+def version_range(artifact, package, parts):
     """The versions of a library that the program loads which the package accepts, as a
     version range of vers: those that a Debian package's dependencies on the library's
     package give; of an RPM, those from the newest version of the C library's symbols that
@@ -994,11 +1029,11 @@ def version_range(artifact, component):
         ranges = []
         for entry in (depends.group(1) if depends else '').split(','):
             found = re.fullmatch(r'\s*([^\s:(]+)(?::\S+)?\s*(?:\((\S+)\s*(\S+)\))?\s*', entry)
-            if found and found.group(1) == component['package']:
+            if found and found.group(1) == package:
                 ranges.append(RELATIONS[found.group(2)] + found.group(3) if found.group(2)
                               else '*')
         if not ranges:
-            fail(f"{artifact} does not depend on {component['package']}, which its program "
+            fail(f"{artifact} does not depend on {package}, which its program "
                  'loads')
         return 'vers:deb/' + '|'.join(ranges)
     if artifact.endswith('.rpm'):
@@ -1007,7 +1042,7 @@ def version_range(artifact, component):
         except (OSError, subprocess.CalledProcessError) as error:
             fail(f'rpm cannot read the requirements of {artifact} ({error}): install the '
                  'package rpm')
-        versions = [tuple(int(n) for n in v.split('.')) for part in component['parts']
+        versions = [tuple(int(n) for n in v.split('.')) for part in parts
                     for v in re.findall(rf'^{re.escape(os.path.basename(part["file"]))}'
                                         r'\(GLIBC_([0-9.]+)\)', requires, re.M)]
         return 'vers:rpm/' + ('>=' + '.'.join(str(n) for n in max(versions))
@@ -1023,11 +1058,35 @@ def licence_evidence(texts):
 
 
 def ref(component, distro):
-    """A component's reference in the bill: its purl, where it has one, with its linkage and
-    the library, since one package may give the program more than one."""
-    at = purl(component, distro) if component['provider'] == 'debian' else \
-        component['provider']
-    return f"{at}#{component['linkage']}-{component['key']}"
+    """A component's reference in the bill: its package's purl, which stands once in a bill
+    for all of the libraries that the package gives the program; where it has none, who
+    provides it, with its linkage and library."""
+    if component['provider'] == 'debian':
+        return purl(component, distro)
+    return f"{component['provider']}#{component['linkage']}-{component['key']}"
+
+
+def artifact_purl(path, version):
+    """The purl of an artifact, of its kind: a Debian package's and an RPM's with the name,
+    version and architecture that each gives itself, in the namespace of their vendor; any
+    other artifact's with the release's version and its file name."""
+    if path.endswith('.deb'):
+        name, version, architecture = run(['dpkg-deb', '--show', '--showformat',
+                                           '${Package} ${Version} ${Architecture}',
+                                           path]).stdout.split()
+        return f'pkg:deb/{VENDOR}/{name}@{escaped(version)}?arch={escaped(architecture)}'
+    if path.endswith('.rpm'):
+        name, version, architecture = run(['rpm', '-qp', '--queryformat',
+                                           '%{NAME} %{VERSION}-%{RELEASE} %{ARCH}',
+                                           path]).stdout.split()
+        return f'pkg:rpm/{VENDOR}/{name}@{escaped(version)}?arch={escaped(architecture)}'
+    return (f'pkg:generic/{VENDOR}@{escaped(version)}'
+            f'?file_name={escaped(os.path.basename(path))}')
+
+
+def subpath(path):
+    """A path as the subpath of a purl: each of its segments percent-encoded."""
+    return '/'.join(escaped(segment) for segment in path.split('/'))
 
 
 def cpe_escaped(text):
