@@ -875,17 +875,24 @@ def bom(args):
     for c in fact['components']:
         packages.setdefault(ref(c, distro), []).append(c)
     own_purl = artifact_purl(args.artifact, version)
+    linked_texts = {}
+    for c in fact['components']:
+        if c['linkage'] == 'static':
+            linked_texts.update(c['licence_texts'])
     if fact.get('program'):
         shipped = [f for f in held if os.path.basename(f) == fact['program']]
         if len(shipped) != 1:
             fail(f"{name} holds {len(shipped)} files named {fact['program']}, not one")
+        # The program holds its own code and what is linked into it, as the artifact does.
         program = {'type': 'application', 'bom-ref': 'program', 'name': fact['program'],
                    'version': version, 'purl': f'{own_purl}#{subpath(shipped[0])}',
                    'supplier': authors,
                    'hashes': [{'alg': 'SHA-256', 'content': held.pop(shipped[0])}],
-                   'licenses': [{'license': {'id': OWN_LICENCE}}],
+                   'licenses': [{'expression': fact['licence']}],
                    'properties': [{'name': 'glyphrotator:built-from', 'value': sources_name},
                                   {'name': 'glyphrotator:file', 'value': shipped[0]}]}
+        if linked_texts:
+            program['evidence'] = licence_evidence(linked_texts)
         components.insert(0, program)
         depends.append({'ref': 'program', 'dependsOn': ['sources', *packages]})
     components += [{'type': 'file', 'bom-ref': f'artifact/{path}', 'name': path,
@@ -961,12 +968,8 @@ def bom(args):
            'purl': own_purl, 'supplier': authors,
            'hashes': [{'alg': 'SHA-256', 'content': artifact_sum}],
            'licenses': [{'expression': fact['licence']}]}
-    texts = {}
-    for c in fact['components']:
-        if c['linkage'] == 'static':
-            texts.update(c['licence_texts'])
-    if texts:
-        top['evidence'] = licence_evidence(texts)
+    if linked_texts:
+        top['evidence'] = licence_evidence(linked_texts)
     document = {
         'bomFormat': 'CycloneDX', 'specVersion': '1.7',
         'serialNumber': f'urn:uuid:{uuid.uuid5(uuid.NAMESPACE_URL, name + artifact_sum)}',
