@@ -31,9 +31,7 @@ its licence would go unsaid.
 import argparse
 import functools
 import hashlib
-import io
 import json
-import lzma
 import os
 import re
 import struct
@@ -1026,11 +1024,8 @@ def version_range(artifact, package, parts):
     package give; of an RPM, those from the newest version of the C library's symbols that
     it requires."""
     if artifact.endswith('.deb'):
-        with tarfile.open(fileobj=io.BytesIO(deb_member(artifact, 'control.tar'))) as archive:
-            control = archive.extractfile('./control').read().decode()
-        depends = re.search(r'^Depends:((?:.*\n?)(?:[ \t].*\n?)*)', control, re.M)
         ranges = []
-        for entry in (depends.group(1) if depends else '').split(','):
+        for entry in run(['dpkg-deb', '--field', artifact, 'Depends']).stdout.split(','):
             found = re.fullmatch(r'\s*([^\s:(]+)(?::\S+)?\s*(?:\((\S+)\s*(\S+)\))?\s*', entry)
             if found and found.group(1) == package:
                 ranges.append(RELATIONS[found.group(2)] + found.group(3) if found.group(2)
@@ -1119,92 +1114,48 @@ def purl(component, distro):
 
 def artifact_files(path):
     """The files that an artifact holds, {path in it: SHA-256}: the members of a tarball or a
-    ZIP, what a Debian package or an RPM installs (msiextract unpacks an installer)."""
-    def digest(data):
-        return hashlib.sha256(data).hexdigest()
-
-    def of_tar(data):
-        with tarfile.open(fileobj=io.BytesIO(data)) as archive:
-            return {re.sub(r'^\./', '', m.name): digest(archive.extractfile(m).read())
-                    for m in archive.getmembers() if m.isfile()}
-    with open(path, 'rb') as f:
-        data = f.read()
-    if path.endswith(('.tar.gz', '.tgz', '.tar.xz')):
-        return of_tar(data)
+    ZIP, as Python reads them; what a Debian package or an RPM installs, or an installer,
+    as dpkg-deb, rpm2cpio and cpio, or msiextract unpack them."""
+    if path.endswith('.tar.gz'):
+        with tarfile.open(path) as archive:
+            return {m.name: digest(archive.extractfile(m).read()) for m in archive if m.isfile()}
     if path.endswith('.zip'):
-        with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        with zipfile.ZipFile(path) as archive:
             return {i.filename: digest(archive.read(i)) for i in archive.infolist()
                     if not i.is_dir()}
-    if path.endswith('.deb'):
-        return of_tar(deb_member(path, 'data.tar'))
-    if path.endswith('.rpm'):
-        return rpm_files(path, data)
-    if path.endswith('.msi'):
-        with tempfile.TemporaryDirectory() as folder:
+    # Each command, with the package that has it, takes what the one before it wrote.
+    given = os.path.abspath(path)
+    unpack = {'.deb': [('dpkg', ['dpkg-deb', '--extract', given, '.'])],
+              '.rpm': [('rpm2cpio', ['rpm2cpio', given]),
+                       ('cpio', ['cpio', '--extract', '--make-directories', '--quiet'])],
+              '.msi': [('msitools', ['msiextract', '--directory', '.', given])]}
+    if os.path.splitext(path)[1] not in unpack:
+        fail(f'{path} is an artifact of a kind whose files cmake/notices.py cannot read')
+    with tempfile.TemporaryDirectory() as folder:
+        given = b''
+        for package, command in unpack[os.path.splitext(path)[1]]:
             try:
-                run(['msiextract', '-C', folder, path])
+                given = subprocess.run(command, input=given, capture_output=True, check=True,
+                                       cwd=folder).stdout
             except (OSError, subprocess.CalledProcessError) as error:
-                fail(f'msiextract cannot unpack {path} ({error}): install the package msitools')
-            found = {}
-            for where, _, names in os.walk(folder):
-                for name in names:
-                    with open(os.path.join(where, name), 'rb') as f:
-                        found[os.path.relpath(os.path.join(where, name), folder)] = \
-                            digest(f.read())
-            return found
-    fail(f'{path} is an artifact of a kind whose files cmake/notices.py cannot read')
+                fail(f'{command[0]} cannot unpack {path} ({error}): install the package '
+                     f'{package}')
+        found = {}
+        for where, _, names in os.walk(folder):
+            for name in names:
+                if not os.path.islink(os.path.join(where, name)):
+                    found[os.path.relpath(os.path.join(where, name), folder)] = \
+                        sha256(os.path.join(where, name))
+        return found
 
 
-def deb_member(path, name):
-    """A member of a Debian package, an ar archive, by the start of its name: data.tar or
-    control.tar, compressed as the package has them."""
-    with open(path, 'rb') as f:
-        data = f.read()
-    at = 8
-    while at + 60 <= len(data):
-        member = data[at:at + 16].decode().strip().rstrip('/')
-        size = int(data[at + 48:at + 58])
-        if member.startswith(name):
-            return data[at + 60:at + 60 + size]
-        at += 60 + size + size % 2
-    fail(f'{path} holds no {name}')
-
-
-def rpm_files(path, data):
-    """The files of an RPM's payload, {path: SHA-256}: after the lead and the signature
-    header, padded to 8 bytes, comes the header, and then the cpio archive, compressed."""
-    at = 96
-    for padded in (True, False):
-        if data[at:at + 3] != b'\x8e\xad\xe8':
-            fail(f'{path} is not an RPM')
-        entries, size = struct.unpack_from('>II', data, at + 8)
-        at += 16 + entries * 16 + size
-        if padded:
-            at += -at % 8
-    payload = data[at:]
-    if payload[:6] == b'\xfd7zXZ\x00':
-        payload = lzma.decompress(payload)
-    elif payload[:2] == b'\x1f\x8b':
-        payload = __import__('gzip').decompress(payload)
-    found = {}
-    at = 0
-    while payload[at:at + 6] == b'070701':
-        fields = [int(payload[at + 6 + 8 * n:at + 14 + 8 * n], 16) for n in range(13)]
-        mode, size, name_size = fields[1], fields[6], fields[11]
-        name = payload[at + 110:at + 110 + name_size - 1].decode()
-        at += 110 + name_size
-        at += -at % 4
-        if name == 'TRAILER!!!':
-            return found
-        if mode & 0o170000 == 0o100000:
-            found[re.sub(r'^\./', '', name)] = hashlib.sha256(payload[at:at + size]).hexdigest()
-        at += size + -size % 4
-    fail(f'{path} has a payload that cmake/notices.py cannot read')
+def digest(data):
+    return hashlib.sha256(data).hexdigest()
 
 
 def sha256(path):
     with open(path, 'rb') as f:
-        return hashlib.sha256(f.read()).hexdigest()
+        return digest(f.read())
 
 
 def main():
