@@ -34,7 +34,6 @@ import hashlib
 import json
 import os
 import re
-import struct
 import subprocess
 import sys
 import tarfile
@@ -245,38 +244,20 @@ def read_map(path):
 def needed(readelf, program):
     """The shared libraries and the interpreter that an ELF program loads as it starts; a
     Windows program imports DLLs of the system alone, which no package provides."""
-    interpreter = elf_interpreter(program)
-    if interpreter is None:
-        return []
+    with open(program, 'rb') as f:
+        if f.read(4) != b'\x7fELF':
+            return []
     said = run([readelf, '-dlW', program]).stdout
     names = re.findall(r'\(NEEDED\)\s+Shared library: \[(.+?)\]', said)
     named = re.findall(r'Requesting program interpreter: (.+?)\]', said)
-    # A program that an interpreter loads needs libraries, which readelf names; where it
-    # names none, it spoke another language, and they would go unsaid.
-    if interpreter and (not names or named != [interpreter]):
-        fail(f'{program} is loaded by {interpreter}, and readelf names the libraries {names} '
-             f'and the interpreter {named}: it did not speak the C locale\'s English')
+    # readelf names the interpreter's segment and the entries of the libraries in words that
+    # it never translates, and what they name in words that it may: where it names fewer, it
+    # spoke another language, and they would go unsaid.
+    if len(named) != len(re.findall(r'^\s+INTERP\s', said, re.M)) or \
+            len(names) != len(re.findall(r'\(NEEDED\)', said)):
+        fail(f'{program} names the libraries {names} and the interpreter {named} as readelf '
+             "says it, which did not speak the C locale's English")
     return names + named
-
-
-def elf_interpreter(program):
-    """The interpreter that an ELF program names in its header, read from the file itself:
-    '' for a static program, None for a file that is not ELF."""
-    with open(program, 'rb') as f:
-        data = f.read()
-    if data[:4] != b'\x7fELF':
-        return None
-    wide, order = data[4] == 2, '<' if data[5] == 1 else '>'
-    offset, size, count = struct.unpack_from(order + ('Q14xHH' if wide else 'I10xHH'), data,
-                                             0x20 if wide else 0x1c)
-    for number in range(count):
-        start = offset + number * size
-        kind, = struct.unpack_from(order + 'I', data, start)
-        if kind == 3:
-            at, length = struct.unpack_from(order + ('4xQ16xQ' if wide else 'I8xI'), data,
-                                            start + 4)
-            return data[at:at + length].rstrip(b'\0').decode()
-    return ''
 
 
 def package_of(path):
