@@ -2,18 +2,15 @@
 # program's link, and after each link cmake/notices.py finds in it every object and library
 # that went in, with the Debian package, version and licence of each, as the build machine's
 # dpkg database has them: notices/facts.json of the build folder. The notices that ship,
-# the Debian copyright file, the README's lines for relinking and, in the dist workflow,
-# the bill of materials of each package of the folder come from those facts alone.
+# the Debian copyright file and, in the dist workflow, the bill of materials of each package
+# of the folder come from those facts alone.
 #
 # A release asks for what it ships with one call:
 #   glyphrotator_notices(<program target>
 #       [TEXT <install destination> TITLE <title> [CRLF] [SUFFIX <suffix>]]
-#       [DEBIAN <copyright file to write>]
-#       [FILL <template> <output>])
+#       [DEBIAN <copyright file to write>])
 # TEXT installs THIRD-PARTY-NOTICES<suffix> and the licence texts it names into the
-# destination; DEBIAN writes the DEP-5 copyright file from packaging/debian/copyright.in;
-# FILL writes a template with its line "    <<library sources>>" replaced by the lines that
-# fetch the sources of the libraries that the LGPL lets one relink.
+# destination; DEBIAN writes the DEP-5 copyright file from packaging/debian/copyright.in.
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
@@ -42,7 +39,7 @@ function(glyphrotator_notices target)
 		message(FATAL_ERROR "The notices name the Debian packages that the program's parts "
 			"come from, as dpkg-query tells them: build on Debian, with the package dpkg")
 	endif()
-	cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF" "TEXT;TITLE;SUFFIX;DEBIAN" "FILL")
+	cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF" "TEXT;TITLE;SUFFIX;DEBIAN" "")
 	set(script ${PROJECT_SOURCE_DIR}/cmake/notices.py)
 	set(notices ${PROJECT_BINARY_DIR}/notices)
 	set(facts ${notices}/facts.json)
@@ -86,19 +83,11 @@ function(glyphrotator_notices target)
 		if(arg_CRLF)
 			set(crlf --crlf)
 		endif()
-		# The README that FILL writes says how to relink the program; without it, the notices
-		# say it themselves.
-		set(readme)
-		if(arg_FILL)
-			list(GET arg_FILL 1 filled)
-			get_filename_component(readme ${filled} NAME)
-			set(readme --readme=${readme})
-		endif()
 		add_custom_command(OUTPUT ${notices}/ship.stamp
 			COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}
 			COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
 			COMMAND ${Python3_EXECUTABLE} ${script} text --facts ${facts}
-				--title ${arg_TITLE} --folder ${folder} ${crlf} --suffix=${arg_SUFFIX} ${readme}
+				--title ${arg_TITLE} --folder ${folder} ${crlf} --suffix=${arg_SUFFIX}
 			COMMAND ${CMAKE_COMMAND} -E touch ${notices}/ship.stamp
 			DEPENDS ${facts} ${script} VERBATIM)
 		list(APPEND outputs ${notices}/ship.stamp)
@@ -117,18 +106,6 @@ function(glyphrotator_notices target)
 				--output ${arg_DEBIAN}
 			DEPENDS ${facts} ${script} ${template} ${PROJECT_SOURCE_DIR}/LICENSE VERBATIM)
 		list(APPEND outputs ${arg_DEBIAN})
-	endif()
-	if(arg_FILL)
-		list(GET arg_FILL 0 template)
-		list(GET arg_FILL 1 filled)
-		cmake_path(ABSOLUTE_PATH filled BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-		cmake_path(GET filled PARENT_PATH into)
-		add_custom_command(OUTPUT ${filled}
-			COMMAND ${CMAKE_COMMAND} -E make_directory ${into}
-			COMMAND ${Python3_EXECUTABLE} ${script} fill --facts ${facts}
-				--template ${template} --output ${filled}
-			DEPENDS ${facts} ${script} ${template} VERBATIM)
-		list(APPEND outputs ${filled})
 	endif()
 	add_custom_target(${target}_notices ALL DEPENDS ${outputs})
 endfunction()

@@ -3,17 +3,15 @@
 # SPDX-License-Identifier: MIT
 """Says what a release holds of others: finds, from the linker's map of the program, every
 object and library linked into it and the Debian package that each came from, and writes
-from those facts alone the notices, the Debian copyright file, the tarball's README lines
-for relinking and the bill of materials, so that none of them can say what another does not.
+from those facts alone the notices, the Debian copyright file and the bill of materials, so
+that none of them can say what another does not.
 
 Usage:
   notices.py facts --map MAP --program PROGRAM --readelf PATH --sources DIR --output FACTS
                    [--system debian|other]
   notices.py text --facts FACTS --title TEXT --folder DIR [--crlf] [--suffix .txt]
-                  [--readme NAME]
   notices.py debian --facts FACTS --template COPYRIGHT_IN --licence LICENSE
                     --program PATH_IN_THE_PACKAGE --output PATH
-  notices.py fill --facts FACTS --template PATH --output PATH
   notices.py bom --facts FACTS --artifact PATH --version X.Y.Z --sources-tarball PATH
                  --epoch SECONDS --output PATH
 
@@ -21,8 +19,7 @@ The bill of materials of the source tarball itself takes no facts: --facts none.
 
 --system says what installs the program: a Debian package (debian), whose dependencies name
 the packages of the libraries that the program loads, or anything else (other), which says
-only what the program asks of the system that runs it. --readme names the README that ships
-beside the notices and says how to relink the program; without one, the notices say it.
+only what the program asks of the system that runs it.
 
 facts reads the map, the program and the build machine's dpkg database, at build time, and
 stops where a part comes from no package or from a library that LIBRARIES does not know:
@@ -625,16 +622,14 @@ def text(args):
     relinked = {c['library']: c for c in fact['components'] if c['relink']}
     for library, c in relinked.items():
         texts = ', '.join(t + suffix for t in c['texts'])
-        # Where no README ships beside the notices, as in an RPM, they say how themselves.
-        how = (f'{args.readme} says how, from the release\'s source tarball and the sources'
-               ' of the library, which Debian gives with' if args.readme else
-               "build it from the release's source tarball, as its README.md says, with the"
-               ' folder DIR of your changed files given to the linker first'
-               ' (-DCMAKE_EXE_LINKER_FLAGS="-B DIR -L DIR"); the sources of the library are'
-               ' those that Debian gives with')
+        # An RPM holds no README: the notices say how.
         out += [wrapped(f'The {library} is linked into the program, and its parts under'
                         f" {c['relink']} ({texts}) are free software that you may change, and"
-                        f' relink the program with your changed library: {how}'.split(), ''),
+                        ' relink the program with your changed library: build it from the'
+                        " release's source tarball, as its README.md says, with the folder DIR"
+                        ' of your changed files given to the linker first'
+                        ' (-DCMAKE_EXE_LINKER_FLAGS="-B DIR -L DIR"); the sources of the'
+                        ' library are those that Debian gives with'.split(), ''),
                 ''] + apt_source_lines(fact) + ['']
     for c in fact['components']:
         how = 'linked in statically' if c['linkage'] == 'static' else 'loaded as it starts'
@@ -808,17 +803,6 @@ def debian_licence_text(term):
         paragraphs.append(f'The words of the exception {exception} are in the copyright file '
                           'that the paragraphs of the parts under it refer to.')
     return '\n .\n'.join(wrapped(p.split(), ' ') for p in paragraphs)
-
-
-def fill(args):
-    """A template with the lines that fetch the libraries' sources put in."""
-    fact = load(args.facts)
-    with open(args.template, encoding='utf-8') as f:
-        template = f.read()
-    lines = apt_source_lines(fact)
-    if '<<library sources>>' not in template:
-        fail(f'{args.template} has no line <<library sources>>')
-    write(args.output, template.replace('    <<library sources>>', '\n'.join(lines)))
 
 
 def bom(args):
@@ -1151,18 +1135,14 @@ def main():
         p.add_argument('--' + option, required=True)
     p.add_argument('--crlf', action='store_true')
     p.add_argument('--suffix', default='')
-    p.add_argument('--readme', default='')
     p = commands.add_parser('debian')
     for option in ('facts', 'template', 'licence', 'program', 'output'):
-        p.add_argument('--' + option, required=True)
-    p = commands.add_parser('fill')
-    for option in ('facts', 'template', 'output'):
         p.add_argument('--' + option, required=True)
     p = commands.add_parser('bom')
     for option in ('facts', 'artifact', 'version', 'sources-tarball', 'epoch', 'output'):
         p.add_argument('--' + option, required=True)
     args = parser.parse_args()
-    {'facts': facts, 'text': text, 'debian': debian, 'fill': fill, 'bom': bom}[args.command](args)
+    {'facts': facts, 'text': text, 'debian': debian, 'bom': bom}[args.command](args)
 
 
 if __name__ == '__main__':
