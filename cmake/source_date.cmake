@@ -51,33 +51,14 @@ function(glyphrotator_work_tree out source git)
 	endif()
 endfunction()
 
-# The date of the newest entry of a Debian changelog, from the line that ends it:
-#  -- Name <address>  Tue, 22 Dec 2026 12:00:00 +0000
+# The date of the newest entry of a Debian changelog, from the line that ends it, as GNU
+# date reads it:  -- Name <address>  Tue, 22 Dec 2026 12:00:00 +0000
 function(glyphrotator_changelog_date out changelog)
 	file(STRINGS ${changelog} trailer REGEX "^ -- " LIMIT_COUNT 1)
-	set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-	if(NOT trailer MATCHES "  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([+-])([0-9][0-9])([0-9][0-9])$")
+	if(NOT trailer MATCHES "  ([A-Z][a-z][a-z], [0-9]+ [A-Z][a-z][a-z] [0-9]+ [0-9:]+ [+-][0-9]+)$")
 		message(FATAL_ERROR "${changelog} has no date in its newest entry: '${trailer}'")
 	endif()
-	set(day ${CMAKE_MATCH_1})
-	list(FIND months ${CMAKE_MATCH_2} month)
-	math(EXPR month "${month} + 1")
-	set(year ${CMAKE_MATCH_3})
-	math(EXPR seconds "${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6}")
-	math(EXPR offset "${CMAKE_MATCH_7}(${CMAKE_MATCH_8} * 3600 + ${CMAKE_MATCH_9} * 60)")
-	# The days from 1970-01-01 to the date, counted in eras of 400 years from a year that
-	# begins in March, so that a leap day comes last.
-	if(month LESS_EQUAL 2)
-		math(EXPR year "${year} - 1")
-		math(EXPR month "${month} + 9")
-	else()
-		math(EXPR month "${month} - 3")
-	endif()
-	math(EXPR era "${year} / 400")
-	math(EXPR year_of_era "${year} - ${era} * 400")
-	math(EXPR day_of_year "(153 * ${month} + 2) / 5 + ${day} - 1")
-	math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
-	math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
-	math(EXPR epoch "${days} * 86400 + ${seconds} - ${offset}")
+	execute_process(COMMAND date --utc --date=${CMAKE_MATCH_1} +%s
+		OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 	set(${out} ${epoch} PARENT_SCOPE)
 endfunction()
