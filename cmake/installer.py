@@ -6,17 +6,20 @@ holds, in bytes that depend on nothing but those files, the template, the versio
 time given: whoever builds it, wherever, under whatever umask, time zone or locale.
 
 Usage: installer.py EPOCH OUTPUT FOLDER --template WXS --version X.Y.Z --wixl WIXL
-                    --msibuild MSIBUILD [-D NAME=VALUE]...
+                    --msibuild MSIBUILD --msiinfo MSIINFO --faketime FAKETIME
+                    [-D NAME=VALUE]...
                     [--file-version NAME=VERSION,LANGUAGES]...
 
 Every file below FOLDER is installed in the same place below the installer's folder, under
 Program Files unless msiexec is given another or the installer remembers one, so that the
 MSI and the ZIP cannot hold different files. The cabinet's files,
 and the summary information's times of creation and of the last save, take the time EPOCH
-(seconds since 1970, as SOURCE_DATE_EPOCH has it). The product code is derived from the
+(seconds since 1970, as SOURCE_DATE_EPOCH has it): wixl writes the time of its run there,
+and runs under faketime, which gives it EPOCH for that. The product code is derived from the
 upgrade code and all that the package is built from: the files, their names, the template,
 the definitions, the version and the time. The package code, which names one MSI among all,
-is derived from the bytes of the package itself. The -D definitions go on to wixl, for the
+is derived from the bytes of the package itself, and msibuild writes it in place of the one
+of chance that wixl writes. The -D definitions go on to wixl, for the
 template. Each --file-version gives the file version and the languages of the version
 resource of a program or library, by its path below FOLDER, as the build gave them to it.
 
@@ -35,6 +38,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import uuid
 import xml.etree.ElementTree as ElementTree
 from xml.sax.saxutils import quoteattr
@@ -65,13 +69,6 @@ UPGRADE_MIGRATE_FEATURES, UPGRADE_VERSION_MAX_INCLUSIVE = 0x1, 0x200
 # it keeps these characters, drops blanks and dots, and writes _ for any other.
 SHORT_NAME = re.compile(r'[^\\?|><:/*"+,;=\[\]. ]{1,8}(\.[^\\?|><:/*"+,;=\[\]. ]{1,3})?')
 SHORT_CHARACTERS = r"A-Z0-9!#$%&()@^_`{}~-"
-
-SUMMARY = '\x05SummaryInformation'
-REVISION_NUMBER, CREATED, LAST_SAVED = 9, 12, 13
-VT_LPSTR, VT_FILETIME = 30, 64
-# FILETIME counts tenths of microseconds from 1601, 11644473600 seconds before 1970.
-FILETIME_1970 = 11644473600
-
 
 def product_code_of(upgrade_code, folder, args):
     """The product code of a package built from the files below folder with args: two
@@ -235,104 +232,6 @@ def long_names(listed):
     return queries
 
 
-def stream_offsets(cfb, name):
-    """Where each byte of the stream called name lies in the compound file cfb, in order:
-    its sectors, or its small sectors in the root's mini stream, lie wherever the file's
-    allocation tables put them."""
-    if cfb[:8] != bytes.fromhex('d0cf11e0a1b11ae1'):
-        raise ValueError('the MSI is not a compound file')
-    sector = 1 << struct.unpack_from('<H', cfb, 30)[0]
-    small = 1 << struct.unpack_from('<H', cfb, 32)[0]
-    fat_sectors, first_directory = struct.unpack_from('<II', cfb, 44)
-    cutoff, first_mini_fat, _, first_difat, _ = struct.unpack_from('<5I', cfb, 56)
-
-    def numbers(at):
-        return struct.unpack_from(f'<{sector // 4}I', cfb, (at + 1) * sector)
-
-    def chain(first, table):
-        found = []
-        while first < 0xfffffffa:
-            if first >= len(table) or len(found) > len(table):
-                raise ValueError('the MSI has a broken chain of sectors')
-            found.append(first)
-            first = table[first]
-        return found
-
-    def in_sectors(first, size=None):
-        found = [(number + 1) * sector + at for number in chain(first, fat)
-                 for at in range(sector)]
-        return found[:size]
-
-    listed = list(struct.unpack_from('<109I', cfb, 76))
-    while first_difat < 0xfffffffa:
-        *more, first_difat = numbers(first_difat)
-        listed += more
-    fat = [number for at in listed[:fat_sectors] for number in numbers(at)]
-
-    directory = bytes(cfb[at] for at in in_sectors(first_directory))
-    entries = []
-    for at in range(0, len(directory), 128):
-        length, kind = struct.unpack_from('<HB', directory, at + 64)
-        start, size = struct.unpack_from('<IQ', directory, at + 116)
-        if sector == 512:
-            size &= 0xffffffff
-        entries.append((directory[at:at + max(length - 2, 0)].decode('utf-16-le'), kind,
-                        start, size))
-    matching = [(start, size) for entry, kind, start, size in entries
-                if kind == 2 and entry == name]
-    if len(matching) != 1:
-        raise ValueError(f'the MSI has {len(matching)} streams called {name!r}')
-    (start, size), = matching
-    if size >= cutoff:
-        return in_sectors(start, size)
-    table = bytes(cfb[at] for at in in_sectors(first_mini_fat))
-    mini_fat = struct.unpack(f'<{len(table) // 4}I', table)
-    _, _, root_start, root_size = entries[0]
-    mini_stream = in_sectors(root_start, root_size)
-    return [mini_stream[number * small + at] for number in chain(start, mini_fat)
-            for at in range(small)][:size]
-
-
-def summary_fields(stream):
-    """The type of each property of a summary information stream, and where its value
-    begins."""
-    if stream[:2] != b'\xfe\xff' or struct.unpack_from('<I', stream, 24)[0] < 1:
-        raise ValueError('the summary information is no property set')
-    section = struct.unpack_from('<I', stream, 44)[0]
-    count = struct.unpack_from('<I', stream, section + 4)[0]
-    fields = {}
-    for number in range(count):
-        field, at = struct.unpack_from('<II', stream, section + 8 + 8 * number)
-        fields[field] = (struct.unpack_from('<I', stream, section + at)[0], section + at + 4)
-    return fields
-
-
-def stamp(cfb, epoch, package_code):
-    """Writes the time epoch and the package code into the summary information of the MSI
-    cfb, in place: wixl writes the time of its run there, and a package code of chance. Each
-    value keeps its length, so nothing else of the file moves."""
-    offsets = stream_offsets(cfb, SUMMARY)
-    stream = bytes(cfb[at] for at in offsets)
-    fields = summary_fields(stream)
-
-    def put(field, kind, value):
-        if fields.get(field, (None,))[0] != kind:
-            raise ValueError(f'the summary information has no property {field} of type {kind}')
-        at = fields[field][1]
-        if kind == VT_LPSTR and stream[at:at + 4] != value[:4]:
-            raise ValueError(f'the property {field} of the summary information is '
-                             f'{struct.unpack_from("<I", stream, at)[0]} bytes long, '
-                             f'not {len(value) - 4}')
-        for number, byte in enumerate(value):
-            cfb[offsets[at + number]] = byte
-
-    filetime = struct.pack('<Q', (epoch + FILETIME_1970) * 10_000_000)
-    put(CREATED, VT_FILETIME, filetime)
-    put(LAST_SAVED, VT_FILETIME, filetime)
-    code = ('{' + str(package_code).upper() + '}\0').encode('ascii')
-    put(REVISION_NUMBER, VT_LPSTR, struct.pack('<I', len(code)) + code)
-
-
 def literal(value):
     """value as a string of the SQL of Windows Installer's tables, which has no way to write
     a quote inside one."""
@@ -354,12 +253,22 @@ def upgrade_same_version(upgrade_code, version):
             "'WIX_UPGRADE_DETECTED')"]
 
 
-def run(command, folder):
+def run(command, folder, environment=None):
     done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
-                          text=True)
+                          text=True, env=environment)
     if done.returncode:
         sys.exit(f'installer: {" ".join(command)} failed with status {done.returncode}:\n'
                  f'{done.stdout}{done.stderr}')
+    return done.stdout
+
+
+def package_code(args, msi, code, work):
+    """Writes code as the package code of the MSI, with msibuild, which writes the subject,
+    the author and the template beside it: those that the summary information has."""
+    said = run([args.msiinfo, 'suminfo', msi], work, dict(os.environ, LC_ALL='C'))
+    summary = dict(line.split(': ', 1) for line in said.splitlines() if ': ' in line)
+    run([args.msibuild, msi, '-s', summary['Subject'], summary['Author'], summary['Template'],
+         '{' + str(code).upper() + '}'], work)
 
 
 def build(args):
@@ -391,8 +300,10 @@ def build(args):
         msi = os.path.join(work, 'glyphrotator.msi')
         definitions = [f'Version={args.version}',
                        'ProductCode={' + str(product_code).upper() + '}', *args.define]
-        run([args.wixl, '-o', msi, *(f'--define={d}' for d in definitions), source, listing],
-            work)
+        # faketime gives wixl the time EPOCH, in UTC, and stops its clock there.
+        run([args.faketime, '-f', time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(args.epoch)),
+             args.wixl, '-o', msi, *(f'--define={d}' for d in definitions), source, listing],
+            work, dict(os.environ, TZ='UTC'))
         table = os.path.join(work, 'Environment.idt')
         with open(table, 'w', encoding='ascii', newline='') as f:
             f.write(ENVIRONMENT)
@@ -404,12 +315,11 @@ def build(args):
         if queries:
             run([args.msibuild, msi, *(part for query in queries for part in ('-q', query))],
                 work)
+        package_code(args, msi, uuid.UUID(int=0), work)
         with open(msi, 'rb') as f:
-            cfb = bytearray(f.read())
-    stamp(cfb, args.epoch, uuid.UUID(int=0))
-    stamp(cfb, args.epoch, uuid.uuid5(upgrade_code, hashlib.sha256(cfb).hexdigest()))
-    with open(args.output + '.part', 'wb') as f:
-        f.write(cfb)
+            digest = hashlib.sha256(f.read()).hexdigest()
+        package_code(args, msi, uuid.uuid5(upgrade_code, digest), work)
+        shutil.move(msi, args.output + '.part')
     os.replace(args.output + '.part', args.output)
 
 
@@ -422,13 +332,15 @@ def main():
     parser.add_argument('--version', required=True)
     parser.add_argument('--wixl', default='wixl')
     parser.add_argument('--msibuild', default='msibuild')
+    parser.add_argument('--msiinfo', default='msiinfo')
+    parser.add_argument('--faketime', default='faketime')
     parser.add_argument('-D', '--define', action='append', default=[], metavar='NAME=VALUE')
     parser.add_argument('--file-version', action='append', default=[],
                         metavar='NAME=VERSION,LANGUAGES')
     args = parser.parse_args()
     try:
         build(args)
-    except (OSError, ValueError, struct.error, ElementTree.ParseError) as error:
+    except (OSError, ValueError, ElementTree.ParseError) as error:
         sys.exit(f'installer: {error}')
 
 

@@ -235,16 +235,19 @@ if(archive)
 	set(packed ${archive})
 	if(WIN32)
 		# The installer, packed by cmake/installer.py with wixl, holds the very files that the
-		# ZIP is packed from, and puts their folder on the PATH.
+		# ZIP is packed from, and puts their folder on the PATH. wixl runs under faketime.
 		find_program(WIXL wixl)
 		find_program(MSIBUILD msibuild)
-		if(NOT WIXL OR NOT MSIBUILD)
-			message(FATAL_ERROR "${GLYPHROTATOR_PACKAGE}.msi is built by wixl and msibuild: "
-				"install the packages wixl and msitools")
+		find_program(MSIINFO msiinfo)
+		find_program(FAKETIME faketime)
+		if(NOT WIXL OR NOT MSIBUILD OR NOT MSIINFO OR NOT FAKETIME)
+			message(FATAL_ERROR "${GLYPHROTATOR_PACKAGE}.msi is built by wixl, msibuild and "
+				"msiinfo, under faketime: install the packages wixl, msitools and faketime")
 		endif()
 		set(installer ${GLYPHROTATOR_PACKAGE}.msi)
 		list(APPEND packed ${installer})
 		set(GLYPHROTATOR_INSTALLER_ARGUMENTS --wixl ${WIXL} --msibuild ${MSIBUILD}
+			--msiinfo ${MSIINFO} --faketime ${FAKETIME}
 			--template ${PROJECT_SOURCE_DIR}/packaging/windows/glyphrotator.wxs
 			"--define=Manufacturer=${CPACK_PACKAGE_VENDOR}"
 			"--define=Description=${PROJECT_DESCRIPTION}"

@@ -130,7 +130,7 @@ check $? "the Windows build with its tests off configures without Wine"
 
 without wixl "cd '$source' && cmake --preset windows -B '$work/no-wixl' -DBUILD_TESTING=OFF" \
 	>"$work/log" 2>&1
-[ $? != 0 ] && grep -q 'packages wixl and msitools' "$work/log"
+[ $? != 0 ] && grep -q 'packages wixl, msitools and faketime' "$work/log"
 check $? "the Windows build stops without wixl and names the packages"
 
 without wine "cd '$source' && cmake --preset windows -B '$work/windows-tests'" \
