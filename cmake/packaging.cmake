@@ -1,7 +1,7 @@
 # What ships with the program, and the packages: in a Linux build the target deb, or the
 # package that GLYPHROTATOR_PACKAGE_FORMAT names, which cpack makes; in the Windows build the
-# ZIP and the installer, and in a static Linux build the tarball, which cmake/archive.py and
-# cmake/installer.py pack with every build.
+# ZIP and the installer, and in a static Linux build the tarball, which cmake/pack.cmake packs
+# with every build.
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
@@ -227,7 +227,7 @@ include(CPack)
 
 if(archive)
 	# cpack's ZIP and tarballs would hold the builder's user, and a ZIP local time, so these
-	# are packed by cmake/archive.py from the files as they are installed.
+	# are packed by cmake/pack.cmake from the files as they are installed.
 	set(stage ${PROJECT_BINARY_DIR}/stage)
 	set(pack ${CMAKE_COMMAND} -D PYTHON=${Python3_EXECUTABLE}
 		-D SOURCES=${PROJECT_SOURCE_DIR} -D GIT=${GIT_EXECUTABLE}
