@@ -6,13 +6,14 @@ holds, in bytes that depend on nothing but those files, the template, the versio
 time given: whoever builds it, wherever, under whatever umask, time zone or locale.
 
 Usage: installer.py EPOCH OUTPUT FOLDER --template WXS --version X.Y.Z --wixl WIXL
-                    --msibuild MSIBUILD --msiinfo MSIINFO --faketime FAKETIME
+                    --wixl-heat WIXL_HEAT --msibuild MSIBUILD --msiinfo MSIINFO
+                    --faketime FAKETIME
                     [-D NAME=VALUE]...
                     [--file-version NAME=VERSION,LANGUAGES]...
 
 Every file below FOLDER is installed in the same place below the installer's folder, under
 Program Files unless msiexec is given another or the installer remembers one, so that the
-MSI and the ZIP cannot hold different files. The cabinet's files,
+MSI and the ZIP cannot hold different files: wixl-heat lists them for wixl. The cabinet's files,
 and the summary information's times of creation and of the last save, take the time EPOCH
 (seconds since 1970, as SOURCE_DATE_EPOCH has it): wixl writes the time of its run there,
 and runs under faketime, which gives it EPOCH for that. The product code is derived from the
@@ -28,6 +29,7 @@ Environment table, which puts the installer's folder at the end of the PATH; in 
 table, the version and the languages of each program's version resource; an 8.3 name beside
 every long name of a file or folder; and, where the template's MajorUpgrade has
 AllowSameVersionUpgrades="yes", the version itself among those that the upgrade replaces.
+The folders and files of the File and Directory tables are those that msiinfo exports.
 """
 import argparse
 import hashlib
@@ -41,7 +43,6 @@ import tempfile
 import time
 import uuid
 import xml.etree.ElementTree as ElementTree
-from xml.sax.saxutils import quoteattr
 
 WIX = '{http://schemas.microsoft.com/wix/2006/wi}'
 
@@ -96,89 +97,58 @@ def product_code_of(upgrade_code, folder, args):
     return uuid.uuid5(upgrade_code, f'ProductCode {digest.hexdigest()}')
 
 
-def identifier(relative, taken):
-    """The MSI identifier of a path below the folder, one that no other path has: letters,
-    digits, _ and . only, 72 characters at the most."""
-    name = re.sub(r'[^A-Za-z0-9_.]', '_', relative.replace(os.sep, '.'))
-    if not re.match(r'[A-Za-z_]', name):
-        name = '_' + name
-    if name in taken or len(name) > 72:
-        raise ValueError(f'{relative} has no MSI identifier of its own: {name}')
-    taken.add(name)
-    return name
+def fragment(args, shipped, work):
+    """The WiX fragment that installs every file below the folder shipped into the
+    installer's folder, with the component group Shipped of them all, as wixl-heat writes it
+    from their paths below work, where wixl runs: it takes only sources relative to its
+    folder."""
+    paths = sorted(os.path.relpath(os.path.join(where, name), work).replace(os.sep, '/')
+                   for where, _, names in os.walk(shipped) for name in names)
+    listing = ElementTree.fromstring(run(
+        [args.wixl_heat, '--prefix', os.path.basename(shipped) + '/', '--directory-ref',
+         'INSTALLDIR', '--component-group', 'Shipped', '--var', 'var.Shipped'], work,
+        given=''.join(path + '\n' for path in paths)))
+    # wixl-heat puts the files of the folder itself into a folder named ".", the installer's
+    # folder, whose id it makes of the path where it runs: they go into that folder itself.
+    for reference in listing.iter(f'{WIX}DirectoryRef'):
+        for here in reference.findall(f"{WIX}Directory[@Name='.']"):
+            reference.remove(here)
+            reference.extend(here)
+    return ElementTree.tostring(listing, encoding='unicode')
 
 
-def files(folder, relative, taken, parent, listed):
-    """The WiX elements for what folder/relative holds, a Directory for each folder in it
-    and a component for each file, and the ids of those components. Each folder and file is
-    added to listed as its table, its id, the id of its folder, its name and its path."""
-    elements, components = [], []
-    for name in sorted(os.listdir(os.path.join(folder, relative))):
-        inner = os.path.join(relative, name)
-        key = identifier(inner, taken)
-        path = os.path.join(folder, inner)
-        listed.append(('Directory' if os.path.isdir(path) else 'File', key, parent, name, path))
-        if os.path.isdir(path):
-            held, found = files(folder, inner, taken, key, listed)
-            elements += [f'<Directory Id={quoteattr(key)} Name={quoteattr(name)}>', *held,
-                         '</Directory>']
-            components += found
-        else:
-            # wixl takes only sources relative to the folder that it runs in.
-            source = os.path.join(os.path.basename(folder), inner).replace(os.sep, '/')
-            elements += [f'<Component Id={quoteattr(key)} Guid="*">',
-                         f'<File Id={quoteattr(key)} Name={quoteattr(name)} '
-                         f'Source={quoteattr(source)} KeyPath="yes"/>',
-                         '</Component>']
-            components.append(key)
-    return elements, components
+def installed(args, msi, work):
+    """The folders and the files that the MSI installs, as msiinfo exports its tables:
+    {folder: (its parent, its DefaultDir)} and {file: (its folder, its FileName)}."""
+    def rows(table):
+        return [line.split('\t') for line in
+                run([args.msiinfo, 'export', msi, table], work).splitlines()[3:]]
+    folders = {row[0]: (row[1], row[2]) for row in rows('Directory')}
+    homes = {row[0]: row[2] for row in rows('Component')}
+    return folders, {row[0]: (homes[row[1]], row[2]) for row in rows('File')}
 
 
-def fragment(folder, listed):
-    """The WiX fragment that installs every file below folder into the installer's folder,
-    with the component group Shipped of them all; the folders and files go into listed, as
-    files() lists them."""
-    elements, components = files(folder, '', set(), 'INSTALLDIR', listed)
-    return '\n'.join([
-        f'<Wix xmlns="{WIX[1:-1]}">', '<Fragment>', '<DirectoryRef Id="INSTALLDIR">',
-        *elements, '</DirectoryRef>', '<ComponentGroup Id="Shipped">',
-        *(f'<ComponentRef Id={quoteattr(key)}/>' for key in components),
-        '</ComponentGroup>', '</Fragment>', '</Wix>']) + '\n'
-
-
-def versions(listed, folder, given):
+def versions(folders, files, given):
     """The queries that give each program and library that given names (NAME=VERSION,LANGUAGES,
-    its path below folder, the version in the form a.b.c.d, the languages as numbers) the
-    version and the languages of its version resource in the File table, which wixl leaves
-    empty, and that drop its hash from MsiFileHash: Windows Installer compares a file that has
-    a version by it, and one that has none by its hash."""
+    its path below the installer's folder, the version in the form a.b.c.d, the languages as
+    numbers) the version and the languages of its version resource in the File table, which
+    wixl leaves empty, and that drop its hash from MsiFileHash: Windows Installer compares a
+    file that has a version by it, and one that has none by its hash."""
     versioned = dict(entry.split('=', 1) for entry in given)
     queries = []
-    for table, key, _, _, path in listed:
-        relative = os.path.relpath(path, folder).replace(os.sep, '/')
-        if table == 'File' and relative in versioned:
+    for key, (folder, relative) in files.items():
+        # The file's path, from the folders that hold it up to the installer's.
+        while folder != 'INSTALLDIR':
+            relative = f'{folders[folder][1]}/{relative}'
+            folder = folders[folder][0]
+        if relative in versioned:
             version, languages = versioned.pop(relative).split(',', 1)
             queries += [f'UPDATE `File` SET `Version` = {literal(version)}, '
                         f'`Language` = {literal(languages)} WHERE `File` = {literal(key)}',
                         f'DELETE FROM `MsiFileHash` WHERE `File_` = {literal(key)}']
     if versioned:
-        raise ValueError(f'{folder} holds no {" or ".join(versioned)}')
+        raise ValueError(f'the installer holds no {" or ".join(versioned)}')
     return queries
-
-
-def template_folders(product):
-    """The named folders of the template below its root, as files() lists them; the root,
-    TARGETDIR, is named SourceDir, which is no folder's name."""
-    found = []
-
-    def walk(element, parent):
-        for child in element.findall(f'{WIX}Directory'):
-            if parent is not None and child.get('Name'):
-                found.append(('Directory', child.get('Id'), parent, child.get('Name'), None))
-            walk(child, child.get('Id'))
-
-    walk(product, None)
-    return found
 
 
 def short_names(names):
@@ -212,13 +182,17 @@ def short_names(names):
     return found
 
 
-def long_names(listed):
-    """The queries that give every folder and file in listed whose name is no 8.3 name an
+def long_names(folders, files):
+    """The queries that give every folder and file of the MSI whose name is no 8.3 name an
     8.3 name beside it, short|long, in the File and Directory tables, where wixl writes the
-    long name alone."""
+    long name alone. The root, TARGETDIR, is named SourceDir, and "." names a folder that is
+    its parent's own, such as ProgramFilesFolder: neither is a folder's name."""
     in_folder = {}
-    for table, key, parent, name, _ in listed:
-        in_folder.setdefault(parent, []).append((table, key, name))
+    for key, (parent, name) in folders.items():
+        if parent and name != '.':
+            in_folder.setdefault(parent, []).append(('Directory', key, name))
+    for key, (folder, name) in files.items():
+        in_folder.setdefault(folder, []).append(('File', key, name))
     queries = []
     for entries in in_folder.values():
         shorts = short_names([name for _, _, name in entries])
@@ -253,9 +227,9 @@ def upgrade_same_version(upgrade_code, version):
             "'WIX_UPGRADE_DETECTED')"]
 
 
-def run(command, folder, environment=None):
-    done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
-                          text=True, env=environment)
+def run(command, folder, environment=None, given=''):
+    done = subprocess.run(command, cwd=folder, input=given, capture_output=True, text=True,
+                          env=environment)
     if done.returncode:
         sys.exit(f'installer: {" ".join(command)} failed with status {done.returncode}:\n'
                  f'{done.stdout}{done.stderr}')
@@ -294,11 +268,10 @@ def build(args):
             for name in names:
                 os.utime(os.path.join(where, name), (args.epoch, args.epoch))
         listing = os.path.join(work, 'files.wxs')
-        listed = []
         with open(listing, 'w', encoding='utf-8') as f:
-            f.write(fragment(shipped, listed))
+            f.write(fragment(args, shipped, work))
         msi = os.path.join(work, 'glyphrotator.msi')
-        definitions = [f'Version={args.version}',
+        definitions = [f'Version={args.version}', f'Shipped={os.path.basename(shipped)}',
                        'ProductCode={' + str(product_code).upper() + '}', *args.define]
         # faketime gives wixl the time EPOCH, in UTC, and stops its clock there.
         run([args.faketime, '-f', time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(args.epoch)),
@@ -308,8 +281,8 @@ def build(args):
         with open(table, 'w', encoding='ascii', newline='') as f:
             f.write(ENVIRONMENT)
         run([args.msibuild, msi, '-i', table], work)
-        queries = versions(listed, shipped, args.file_version) + \
-            long_names(template_folders(product) + listed)
+        folders, files = installed(args, msi, work)
+        queries = versions(folders, files, args.file_version) + long_names(folders, files)
         if same_version:
             queries += upgrade_same_version(upgrade_code, args.version)
         if queries:
@@ -331,6 +304,7 @@ def main():
     parser.add_argument('--template', required=True)
     parser.add_argument('--version', required=True)
     parser.add_argument('--wixl', default='wixl')
+    parser.add_argument('--wixl-heat', default='wixl-heat')
     parser.add_argument('--msibuild', default='msibuild')
     parser.add_argument('--msiinfo', default='msiinfo')
     parser.add_argument('--faketime', default='faketime')

@@ -237,16 +237,19 @@ if(archive)
 		# The installer, packed by cmake/installer.py with wixl, holds the very files that the
 		# ZIP is packed from, and puts their folder on the PATH. wixl runs under faketime.
 		find_program(WIXL wixl)
+		find_program(WIXL_HEAT wixl-heat)
 		find_program(MSIBUILD msibuild)
 		find_program(MSIINFO msiinfo)
 		find_program(FAKETIME faketime)
-		if(NOT WIXL OR NOT MSIBUILD OR NOT MSIINFO OR NOT FAKETIME)
-			message(FATAL_ERROR "${GLYPHROTATOR_PACKAGE}.msi is built by wixl, msibuild and "
-				"msiinfo, under faketime: install the packages wixl, msitools and faketime")
+		if(NOT WIXL OR NOT WIXL_HEAT OR NOT MSIBUILD OR NOT MSIINFO OR NOT FAKETIME)
+			message(FATAL_ERROR "${GLYPHROTATOR_PACKAGE}.msi is built by wixl, wixl-heat, "
+				"msibuild and msiinfo, under faketime: install the packages wixl, msitools and "
+				"faketime")
 		endif()
 		set(installer ${GLYPHROTATOR_PACKAGE}.msi)
 		list(APPEND packed ${installer})
-		set(GLYPHROTATOR_INSTALLER_ARGUMENTS --wixl ${WIXL} --msibuild ${MSIBUILD}
+		set(GLYPHROTATOR_INSTALLER_ARGUMENTS --wixl ${WIXL} --wixl-heat ${WIXL_HEAT}
+			--msibuild ${MSIBUILD}
 			--msiinfo ${MSIINFO} --faketime ${FAKETIME}
 			--template ${PROJECT_SOURCE_DIR}/packaging/windows/glyphrotator.wxs
 			"--define=Manufacturer=${CPACK_PACKAGE_VENDOR}"
