@@ -30,6 +30,7 @@ import functools
 import hashlib
 import json
 import os
+import platform
 import re
 import subprocess
 import sys
@@ -460,15 +461,15 @@ def facts(args):
 def distribution():
     """The distribution of the build machine, whose packages the parts come from, as
     os-release names it: {'id': 'debian', 'release': '12'}."""
-    for path in ('/etc/os-release', '/usr/lib/os-release'):
-        if os.path.isfile(path):
-            with open(path, encoding='utf-8') as f:
-                said = dict(re.findall(r'^([A-Z_]+)="?(.*?)"?$', f.read(), re.M))
-            release = said.get('VERSION_ID') or said.get('VERSION_CODENAME')
-            if said.get('ID') and release:
-                return {'id': said['ID'], 'release': release}
-    fail('os-release names no distribution and release of the build machine, which the '
-         "purls of the packages name")
+    try:
+        said = platform.freedesktop_os_release()
+    except OSError:
+        said = {}
+    release = said.get('VERSION_ID') or said.get('VERSION_CODENAME')
+    if not said.get('ID') or not release:
+        fail('os-release names no distribution and release of the build machine, which the '
+             "purls of the packages name")
+    return {'id': said['ID'], 'release': release}
 
 
 def exception_words(exception, path):
