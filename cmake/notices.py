@@ -36,6 +36,7 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import textwrap
 import time
 import uuid
 import zipfile
@@ -554,16 +555,12 @@ def write(path, text, crlf=False):
 
 
 def wrapped(words, indent):
-    """Words in lines of at most 80 columns, each line indented."""
-    lines, line = [], indent
-    for word in words:
-        if len(line) + len(word) + 1 > 80 and line.strip():
-            lines.append(line.rstrip())
-            line = indent
-        line += word + ' '
-    if line.strip():
-        lines.append(line.rstrip())
-    return '\n'.join(lines)
+    """Words in lines of fewer than 80 columns, each line indented, as textwrap fills them,
+    but for a word too long for a line, which keeps a line of its own, and a hyphen, at which
+    no line breaks."""
+    return textwrap.fill(' '.join(words), width=79, initial_indent=indent,
+                         subsequent_indent=indent, break_long_words=False,
+                         break_on_hyphens=False)
 
 
 def part_names(component, base=True):
