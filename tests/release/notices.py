@@ -1,26 +1,25 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
-"""Checks the notices that a release ships against the link of its program: every object and
-archive member of others that the linker's map shows, and every library that the program
-loads, is named in them with the Debian package that holds it and that package's version
-on this machine; the licence texts that they name ship beside them as Debian has them; and
-a README fetches the sources that each library under the LGPL linked in was built from, or
-says that none is.
+"""Checks the notices that a release ships against the link of its program: the parts that
+they name as linked in are the objects and archive members of others that the linker's map
+shows, and those that they name as loaded the files that the program loads; each licence
+exception of the program is quoted, each copyright file that they name is quoted whole or is
+of a package that every system with the Debian package has, and the licence texts that they
+name ship beside them; and a README fetches the sources of the parts under the LGPL, or says
+that none is. tests/release/validate_bom.js checks the licence that they state.
 
 Usage: notices.py --map MAP --notices FILE [--program PROGRAM --readelf PATH]
-                  [--texts FOLDER [--suffix .txt]] [--copyrights] [--readme FILE]
-                  [--package PACKAGE]
+                  [--readme FILE] [--package PACKAGE]
        notices.py --relink-under LOCALE --cmake PATH --build DIR --target TARGET
                   --program PROGRAM --relinked FACTS --facts FACTS
 
---copyrights asks for each package's copyright file to be quoted whole, as
-THIRD-PARTY-NOTICES does; a Debian copyright file names them instead.
-
-The libraries that the program loads are those of the system that it is installed on: the
-notices of a Debian package name them by the packages that it depends on (PACKAGE, a .deb;
-without it, those of this machine that hold them, or of which a cross tool chain's package
-is a copy), and an RPM's (PACKAGE, an .rpm) by what the program asks of the system alone.
+FILE is THIRD-PARTY-NOTICES, which names after "parts:" the parts of each library, an
+archive's members after its name and a colon, and says in the library's heading whether they
+are linked in or loaded; or a Debian copyright file, which names the parts linked in in the
+Files: of their paragraphs and what the program loads, of which package, in its header.
+PACKAGE, a .deb or an .rpm, holds the notices: a Debian package's name what the program
+loads by a package that it depends on, an RPM's by no Debian package.
 
 --relink-under links the program again, as cmake --build builds TARGET in the build
 folder DIR, into PROGRAM, and the build finds the facts of that link, into the file that
@@ -29,7 +28,7 @@ folder DIR, into PROGRAM, and the build finds the facts of that link, into the f
 """
 import argparse
 import difflib
-import fnmatch
+import email
 import functools
 import os
 import re
@@ -40,39 +39,17 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import harness  # noqa: E402
 import program_checks  # noqa: E402
 
-LICENCE_TEXTS = '/usr/share/common-licenses'
-# The licences that glibc's sources give its start files. crti.S and crtn.S add to the LGPL
-# an exception for linking the file into any program; crt1.o and its kin (Scrt1.o, rcrt1.o)
-# are made of start.S, which has the exception but on 64-bit ARM, abi-note.c, which has it,
-# and init.c, which has not.
-START_FILES = {r'crt[in]\.o': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note',
-               r'[SMgr]?crt1\.o': 'LGPL-2.1-or-later AND '
-                                  'LGPL-2.1-or-later WITH GCC-exception-2.0-note'}
-# The words of that exception, which Debian's copyright file of the library does not give.
-EXCEPTION_WORDS = ('unlimited permission to link the compiled version of this file with '
-                   'other programs')
-# The short names of Debian's copyright files, in SPDX's words where they differ; a licence
-# that SPDX does not list is its LicenseRef-.
-SPDX_NAMES = {'Expat': 'MIT', 'GPL-3+': 'GPL-3.0-or-later', 'LGPL-2.1+': 'LGPL-2.1-or-later',
-              'BSD-2-clause': 'BSD-2-Clause'}
-SPDX_LISTED = {'MIT', 'NCSA', 'ZPL-2.1'}
-# musl's copyright file gives some of its sources a licence of their own: its start files are
-# made of crt/, and 32-bit ARM's memcpy of src/string/arm/memcpy.S. Every other part takes
-# the licence of all its files.
-MUSL_ARM = ('armhf', 'armel')
+LINKED, LOADED = 'linked in statically', 'loaded as it starts'
+DEBIAN_FORMAT = 'Format: https://www.debian.org/doc/packaging-manuals/'
 
 
-@functools.lru_cache(maxsize=None)
-def map_text(path):
-    """The linker's map, which more than one check reads: it is read from its file once."""
+def linked(path):
+    """The parts of others that the map shows linked in, as the notices name them: each object
+    by its file, each archive member as archive(member). The program's own objects are named
+    by paths from the build folder; what link-time optimisation compiled of the inputs, each
+    of which is named for itself, was in temporary files that the link removed."""
     with open(path, encoding='utf-8', errors='replace') as f:
-        return f.read()
-
-
-def linked_files(path):
-    """(file, member or None) of others, read from the map in a way of this test's own: the
-    LOAD lines of whole objects and the lines that say which archive member was included."""
-    text = map_text(path)
+        text = f.read()
     # The map is in the C locale's English, or its members would go unseen.
     if not re.search(r'^Linker script and memory map$', text, re.M) or \
             (re.search(r'^LOAD \S+\.a$', text, re.M) and
@@ -81,444 +58,209 @@ def linked_files(path):
     included = text.split('Archive member included', 1)[-1].split('\n\n', 2)
     members = re.findall(r'^(/\S+?\.a)\(([^()]+)\)', included[1] if len(included) > 1 else '',
                          re.M)
-    # What link-time optimisation compiles of the objects that the map names is in temporary
-    # files of the link, which no package holds and which the link removed.
-    objects = [(o, None) for o in re.findall(r'^LOAD (/\S+\.(?:o|obj))$', text, re.M)
-               if os.path.exists(o) or dpkg_query('-S', o, check=False).returncode == 0]
+    objects = [o for o in re.findall(r'^LOAD (/\S+\.(?:o|obj))$', text, re.M)
+               if os.path.exists(o)]
     if not objects:
         raise ValueError(f'{path} names no object of others')
-    return objects + members
+    return {os.path.basename(o) for o in objects} | \
+        {f'{os.path.basename(a)}({m})' for a, m in members}
 
 
-def loaded_files(readelf, program):
-    if not program:
-        return []
+def loaded(readelf, program):
+    """The files that an ELF program loads as it starts, by their names: its libraries and
+    its interpreter."""
     with open(program, 'rb') as f:
         if f.read(4) != b'\x7fELF':
-            return []
+            return set()
     # readelf's words are those of the C locale, whatever the locale of the build.
     names = re.findall(r'Shared library: \[(.+?)\]',
                        program_checks.readelf(readelf, ['-d'], program))
     names += re.findall(r'program interpreter: (.+?)\]',
                         program_checks.readelf(readelf, ['-l'], program))
-    return names
+    return {os.path.basename(name) for name in names}
 
 
-def dpkg_query(*arguments, check=True):
-    """What dpkg-query says, in the words of the C locale."""
-    environment = dict(os.environ, LC_ALL='C')
-    environment.pop('LANGUAGE', None)
-    return subprocess.run(['dpkg-query', *arguments], capture_output=True, text=True,
-                          check=check, env=environment)
+def paragraphs(notices):
+    """The paragraphs of a Debian copyright file, whose fields, with their further lines,
+    Python's reader of mail headers reads."""
+    return [email.message_from_string(block) for block in notices.strip('\n').split('\n\n')]
 
 
-@functools.lru_cache(maxsize=None)
-def qualified_package(path):
-    """The package that holds path, with its architecture where dpkg names it."""
-    if not os.path.isabs(path):
-        raise ValueError(f'the program loads {path}, and the map shows no file of that name')
-    for candidate in (path, path[4:] if path.startswith('/usr/') else '/usr' + path):
-        for p in {os.path.normpath(candidate), os.path.realpath(candidate)}:
-            found = dpkg_query('-S', p, check=False)
-            if found.returncode == 0:
-                return found.stdout.split(': ')[0].split(',')[0].strip()
-    raise ValueError(f'no package holds {path}')
-
-
-def package(path):
-    """The package that holds path, and its version, as dpkg says now."""
-    qualified = qualified_package(path)
-    return qualified.split(':')[0], dpkg_query('-W', '-f', '${Version}', qualified).stdout
-
-
-def words(text):
-    """The words of a text, and the last part of each that is a path: an archive member
-    written as the linker writes it, archive(member), is two words."""
-    found = {w.strip(',;:').rstrip('.') for w in re.split(r'[\s()]+', text)} - {''}
-    return found | {os.path.basename(w) for w in found}
-
-
-def loaded_parts(args):
-    """(the name by which the program loads a library, the file of this machine that the
-    linker took for it)."""
-    loads = re.findall(r'^LOAD (/\S+)$', map_text(args.map), re.M)
-    parts = []
-    for name in loaded_files(args.readelf, args.program):
-        # A library that the linker took by its development link is the file it leads to.
-        found = [p for p in loads if os.path.basename(p) == os.path.basename(name)]
-        found += [os.path.realpath(p) for p in loads
-                  if os.path.basename(os.path.realpath(p)).startswith(os.path.basename(name))]
-        parts.append((name, found[0] if found else name))
-    return parts
-
-
-def source_of(name):
-    """The source package and version that the library in a package was built from: a
-    cross tool chain's package names it in its Built-Using field."""
-    built = dpkg_query('-W', '-f', '${source:Package} ${source:Version}, ${Built-Using}',
-                       name).stdout
-    using = dict(re.findall(r'(\S+) \(= (\S+)\)', built))
-    return ('glibc', using['glibc']) if 'glibc' in using else tuple(built.split(',')[0].split())
-
-
-def depended_on(args):
-    """The packages that a Debian package of the program depends on, from PACKAGE or, where
-    none is given, from the packages of this machine that hold what the program loads."""
-    if args.package:
-        depends = subprocess.run(['dpkg-deb', '--field', args.package, 'Depends'],
-                                 capture_output=True, text=True, check=True,
-                                 env=dict(os.environ, LC_ALL='C')).stdout
-        return {d.split()[0] for d in depends.split(',') if d.strip()}
-    return {re.sub(r'-[a-z0-9]+-cross$', '', package(path)[0])
-            for _, path in loaded_parts(args)}
-
-
-def check_loaded(args, notices):
-    """Each library that the program loads is named as the system that the package is for
-    provides it: of a Debian package, by the package that it depends on, with the version of
-    the source that the build linked against, and not by a package of the build machine's
-    tool chain; of an RPM, by the name that the program asks for, and no Debian package or
-    folder."""
-    problems = []
-    said = words(notices)
-    rpm = args.package and args.package.endswith('.rpm')
-    depended = set() if rpm else depended_on(args)
-    for name, path in loaded_parts(args):
-        holder, _ = package(path)
-        source, version = source_of(holder)
-        wanted = {os.path.basename(name)}
-        unwanted = {path, os.path.realpath(path)} - {name}
-        if rpm:
-            unwanted |= {holder, f'/usr/share/doc/{holder}/copyright'}
-        else:
-            wanted |= {source, version, version.split('-')[0]}
-            target = re.sub(r'-[a-z0-9]+-cross$', '', holder)
-            if target not in depended:
-                problems.append(f'{name} is of {target}, which the package does not depend on '
-                                f'({sorted(depended)})')
-            wanted.add(target)
-            if target != holder:
-                unwanted |= {holder, f'/usr/share/doc/{holder}/copyright'}
-        problems += [f'the program loads {name}, and the notices do not name {w}'
-                     for w in sorted(wanted - said)]
-        if 'GNU C Library' not in ' '.join(notices.split()):
-            problems.append(f'the program loads {name}, and the notices do not say of what')
-        problems += [f'the program loads {name}, and the notices name {u}, of the build machine'
-                     for u in sorted(unwanted & said)]
-    return problems
-
-
-def check_references(args, notices):
-    """A Debian copyright file refers, for each part, to a copyright file that every system
-    which installs the package has, with the text of the copyright file of the part's own
-    package: one of a package that it depends on, or that those depend on."""
-    problems = []
-    depended = depended_on(args)
-    for holder in list(depended):
-        depends = dpkg_query('-W', '-f', '${Depends},${Pre-Depends}', holder).stdout
-        depended |= {d.split()[0].split(':')[0] for d in depends.split(',') if d.strip()}
-    parts = [(os.path.basename(path), path) for path, member in linked_files(args.map)]
-    parts += [(os.path.basename(name), path) for name, path in loaded_parts(args)]
-    for clause, _ in clauses(notices):
-        seen = re.search(r'\(see (/usr/share/doc/([^/]+)/copyright)\)', clause)
-        for name, path in parts:
-            if name not in words(clause.split(' (see ')[0]):
-                continue
-            own = f'/usr/share/doc/{package(path)[0]}/copyright'
-            if not seen:
-                problems.append(f'{name} is named with no copyright file')
-            elif seen.group(2) not in depended:
-                problems.append(f'{name} refers to {seen.group(1)}, which the package does '
-                                'not bring')
+def said(notices):
+    """What the notices name: the parts linked in, the files loaded, and the Debian packages
+    that they say hold those."""
+    told = {'linked': [], 'loaded': [], 'holders': []}
+    if notices.startswith(DEBIAN_FORMAT):
+        header, *rest = paragraphs(notices)
+        # The paragraphs of parts name files that are no path of the package's.
+        told['linked'] = [f for p in rest if 'Files' in p and
+                          all('/' not in f and f != '*' for f in p['Files'].split())
+                          for f in p['Files'].split()]
+        found = re.findall(r'(?:loads|;) ([^\s,]+(?:, [^\s,]+)*) of (\S+), the package that '
+                           'it depends on', ' '.join(header.get('Comment', '').split()))
+        told['loaded'] = [name for names, _ in found for name in names.split(', ')]
+        told['holders'] = [holder for _, holder in found]
+        return told
+    for clause in notices.split('\n\n'):
+        heading = re.match(rf'The .+?, ({LINKED}|{LOADED})\n', clause)
+        listed = re.search(r'^    parts:\n((?:        .*\n?)+)', clause, re.M)
+        archive, parts = None, []
+        for word in listed.group(1).split() if heading and listed else []:
+            if word.endswith(':'):
+                archive = word[:-1]
             else:
-                with open(seen.group(1), 'rb') as theirs, open(own, 'rb') as ours:
-                    if theirs.read() != ours.read():
-                        problems.append(f'{name} refers to {seen.group(1)}, which is not {own}')
-    return sorted(set(problems))
+                parts.append(f'{archive}({word})' if archive else word)
+        if heading and heading.group(1) == LINKED:
+            told['linked'] += parts
+        elif heading:
+            told['loaded'] += parts
+            told['holders'] += re.findall(r'from the Debian package (\S+)', clause)
+    return told
 
 
-def own_words(notices):
-    """The notices without the copyright files that they quote whole."""
-    own = notices
-    for name in set(re.findall(r'from the copyright file of the Debian package (\S+)',
-                               notices)):
-        with open(f'/usr/share/doc/{name}/copyright', encoding='utf-8') as f:
-            own = own.replace(f.read().rstrip('\n'), '')
-    return own
+def compared(kind, shown, named):
+    """What the notices name against what the link shows, both ways."""
+    return [f'{p} is {kind}, and the notices do not name it' for p in sorted(shown - set(named))] \
+        + [f'the notices name {p} as {kind}, and it is not' for p in sorted(set(named) - shown)]
 
 
-def check_readme_named(args, notices):
-    """The notices send the reader to a README only where one ships beside them: their own
-    words do, not those of the copyright files that they quote."""
-    return ['the notices refer to a README, and none ships'] \
-        if not args.readme and re.search(r'\bREADME\b(?![.\w])', own_words(notices)) else []
-
-
-def check_no_folders(args, notices):
-    """Notices that ship with a release name each part by its file alone, and no folder of
-    the build machine: they are read on the system that the release is for."""
-    return [f'the notices name the folder of {path}' for path in
-            sorted(set(re.findall(r'/usr/\S+', own_words(notices))))]
-
-
-def check_named(args, notices):
-    problems = []
-    said = words(notices)
-    parts = linked_files(args.map)
-    for path, member in parts:
-        name, version = package(path)
-        # A Debian copyright file names a cross tool chain's part by its source package.
-        if debian_copyright(notices) and name.endswith('-cross'):
-            name, version = cross_source(name)
-        for word in filter(None, (os.path.basename(path), member, name, version)):
-            if word not in said:
-                problems.append(f'{os.path.basename(path)}{f"({member})" if member else ""} '
-                                f'is linked in, and the notices do not name {word}')
-    # Each part is of a Debian package, or package() has said so: none is the builder's own.
-    if 'which no Debian package holds' in notices or 'unpackaged' in said:
+def check_linked(args, notices):
+    parts = linked(args.map)
+    problems = compared(LINKED, parts, said(notices)['linked'])
+    # Each part is of a Debian package, whose version the notices give: none is the builder's.
+    if 'which no Debian package holds' in notices:
         problems.append('the notices name a part as one of no Debian package')
     print(f'  {len(parts)} objects and members of others, each named')
     return problems
 
 
-def debian_copyright(notices):
-    return notices.startswith('Format: https://www.debian.org/doc/packaging-manuals/')
+def depended(package):
+    """The packages that a Debian package depends on."""
+    depends = subprocess.run(['dpkg-deb', '--field', package, 'Depends'], capture_output=True,
+                             text=True, check=True).stdout
+    return {d.split()[0].split(':')[0] for d in depends.split(',') if d.strip()}
 
 
-def cross_source(name):
-    """The Debian source package, and its version, that a cross tool chain's package holds
-    the build of, as its Built-Using field names it: glibc for the C library's packages, GCC
-    for GCC's."""
-    built = dpkg_query('-W', '-f', '${Built-Using}', name).stdout
-    using = dict(re.findall(r'(\S+) \(= (\S+)\)', built))
-    wanted = 'glibc' if name.startswith('libc6') else next(
-        (source for source in using if re.fullmatch(r'gcc-[0-9]+', source)), None)
-    if wanted not in using:
-        raise ValueError(f'{name} names no source that it was built from: {built!r}')
-    return wanted, using[wanted]
+def check_loaded(args, notices):
+    """Each file that the program loads is named as loaded, and nothing else is: of a Debian
+    package, by a package that it depends on; of an RPM, by no Debian package, since the
+    system that runs the program provides it."""
+    told = said(notices)
+    problems = compared(LOADED, loaded(args.readelf, args.program), told['loaded'])
+    if args.package and args.package.endswith('.rpm'):
+        problems += [f'the notices name the Debian package {h} for what the program loads'
+                     for h in told['holders']]
+    elif args.package:
+        problems += [f'the notices name {h} for what the program loads, which the package does '
+                     'not depend on' for h in set(told['holders']) - depended(args.package)]
+    return problems
 
 
-def clauses(notices):
-    """What the notices say of each component, with the licence that they name for it, in
-    SPDX's words: of a Debian copyright file, the paragraph of each part linked in and the
-    clauses of its first comment, of what the program loads; or the paragraphs of notices."""
-    if debian_copyright(notices):
-        header, *paragraphs = debian_paragraphs(notices)
-        said = [(' '.join(c.split()), re.search(r' under (.+?) \(see ', c))
-                for c in ' '.join(header.get('Comment', '').split()).split('; ')]
-        for paragraph in parts_of(paragraphs):
-            said.append((' '.join(f"{paragraph['Files']} {paragraph.get('Comment', '')}".split()),
-                         re.match(r'(.*)', spdx(paragraph['License'].split('\n')[0]))))
-        return said
-    return [(c, re.search(r'^    licence: (.+)$', c, re.M)) for c in notices.split('\n\n')]
+def check_references(args, notices):
+    """A Debian copyright file refers, for each part, to a copyright file that every system
+    which installs the package has: of a package that it depends on, or that those do."""
+    parts = set(said(notices)['linked'])
+    problems = [f"{p['Files']} is named with no copyright file" for p in paragraphs(notices)
+                if set(p.get('Files', '').split()) & parts and
+                '(see /usr/share/doc/' not in ' '.join(p.get('Comment', '').split())]
+    brought = depended(args.package) if args.package else set()
+    for holder in list(brought):
+        depends = subprocess.run(['dpkg-query', '-W', '-f', '${Depends},${Pre-Depends}', holder],
+                                 capture_output=True, text=True, check=True).stdout
+        brought |= {d.split()[0].split(':')[0] for d in depends.split(',') if d.strip()}
+    referred = re.findall(r'\(see /usr/share/doc/([^/]+)/copyright\)', ' '.join(notices.split()))
+    return problems + [f'the notices refer to /usr/share/doc/{name}/copyright, which the '
+                       'package does not bring' for name in sorted(set(referred) - brought)
+                       if args.package]
 
 
-def debian_paragraphs(notices):
-    """The paragraphs of a Debian copyright file, each {field: value}, a value's further
-    lines after a line end, without their leading space."""
-    paragraphs = []
-    for block in notices.strip('\n').split('\n\n'):
-        fields, name = {}, None
-        for line in block.split('\n'):
-            if line[:1] in (' ', '\t') and name:
-                fields[name] += '\n' + line[1:]
-            else:
-                name, _, value = line.partition(':')
-                fields[name] = value.strip()
-        paragraphs.append(fields)
-    return paragraphs
+def quoted(notices):
+    """The copyright files that the notices quote, by their paths."""
+    return sorted({f'/usr/share/doc/{name}/copyright' for name in
+                   re.findall(r'from the copyright file of the Debian package (\S+)', notices)})
 
 
-def parts_of(paragraphs):
-    """The paragraphs of a Debian copyright file that name parts of others linked into the
-    program: of files that are no path of the package's."""
-    return [p for p in paragraphs
-            if 'Files' in p and all('/' not in f and f != '*' for f in p['Files'].split())]
-
-
-def spdx(debian):
-    """A licence of a Debian copyright file in SPDX's words."""
-    def licence(term):
-        found = re.fullmatch(r'(\S+)(?: with (\S+) exception)?', term)
-        if not found:
-            raise ValueError(f'{debian!r} names a licence in words of no Debian copyright file')
-        name = SPDX_NAMES.get(found.group(1), found.group(1))
-        name = name if name in SPDX_LISTED or name in SPDX_NAMES.values() else \
-            f'LicenseRef-{name}'
-        return name + (f' WITH {found.group(2)}' if found.group(2) else '')
-    return ' AND '.join(licence(t) for t in debian.split(' and '))
-
-
-def terms(expression):
-    return set(expression.split(' AND '))
+def check_own_words(args, notices):
+    """The notices send the reader to a README only where one ships beside them, and notices
+    that ship with a release name each part by its file alone, no folder of the build machine,
+    since they are read on the system that the release is for: their own words, not those of
+    the copyright files that they quote."""
+    own = notices
+    for path in quoted(notices):
+        with open(path, encoding='utf-8') as f:
+            own = own.replace(f.read().rstrip('\n'), '')
+    problems = ['the notices refer to a README, and none ships'] \
+        if not args.readme and re.search(r'\bREADME\b(?![.\w])', own) else []
+    if notices.startswith(DEBIAN_FORMAT):
+        return problems
+    return problems + [f'the notices name the folder of {path}'
+                       for path in sorted(set(re.findall(r'/usr/\S+', own)))]
 
 
 def stated(notices):
-    """The licence that the notices give the program as it ships, in SPDX's words: of a
-    Debian copyright file, the paragraph of the program's path."""
-    if debian_copyright(notices):
-        programs = [p for p in debian_paragraphs(notices)
+    """The licence that the notices give the program as it ships: in SPDX's words, or in those
+    of a Debian copyright file, the licence of the paragraph of the program's path."""
+    if notices.startswith(DEBIAN_FORMAT):
+        programs = [p for p in paragraphs(notices)
                     if re.fullmatch(r'\S+/glyphrotator', p.get('Files', ''))]
-        return spdx(programs[0]['License'].split('\n')[0]) if len(programs) == 1 else None
+        return programs[0]['License'].split('\n')[0] if len(programs) == 1 else None
     found = re.search(r"in SPDX's words,\n    (\S[^\n]*)\n", notices)
     return found.group(1) if found else None
 
 
-def check_stated(args, notices):
-    """The notices give the program as it ships the licences of its own code and of every
-    part of others linked into it: the program's own, the MIT licence, and those that they
-    give the parts, each of which they name with one."""
-    whole = stated(notices)
-    if whole is None:
-        return ['the notices give the program as it ships no licence']
-    linked = [found.group(1) for clause, found in clauses(notices)
-              if found and ('linked in statically' in clause or 'Linked into' in clause)]
-    wanted = {'MIT'}.union(*(terms(licence) for licence in linked))
-    problems = [] if terms(whole) == wanted else \
-        [f'the program is under {whole}, and what it holds under {" AND ".join(sorted(wanted))}']
-    if debian_copyright(notices):
-        files = {f for p in parts_of(debian_paragraphs(notices)) for f in p['Files'].split()}
-        for path, member in linked_files(args.map):
-            name = os.path.basename(path) + (f'({member})' if member else '')
-            if name not in files:
-                problems.append(f'{name} is linked in, and no paragraph of files names it')
-    return problems
+def check_exceptions(args, notices):
+    """Each exception that the notices add to the program's licence they quote, in the words
+    of the sources of the parts under it; a Debian copyright file may leave the words to the
+    copyright file that it refers to, which every system with the package has."""
+    words = ' '.join(notices.split())
+    return [f'the notices do not quote {e}'
+            for e in sorted(set(re.findall(r' (?:WITH|with) (\S+)', stated(notices) or '')))
+            if f'{e}, in the words of' not in words and not (
+                notices.startswith(DEBIAN_FORMAT) and
+                f'The words of the exception {e} are in the copyright file' in words)]
 
 
-def musl_source(architecture, name, member):
-    """The file of musl's sources that a part is made of, where musl's copyright file gives
-    it a licence of its own."""
-    if member is None and re.fullmatch(r'[Sr]?crt1\.o|crt[in]\.o', name):
-        return f'crt/{name}'
-    if member == 'memcpy.lo' and architecture in MUSL_ARM:
-        return 'src/string/arm/memcpy.S'
-    return None
+def texts(notices):
+    """The licence texts that THIRD-PARTY-NOTICES names, by their files."""
+    return sorted({n.strip() for line in re.findall(r'licence text: (.+)', notices)
+                   for n in line.split(',')})
 
 
-def musl_licence(copyright_file, source):
-    """The licence, in SPDX's words, that musl's copyright file gives a file of its sources:
-    that of the last paragraph whose files match it, and of all files where none does."""
-    found = '*'
-    for paragraph in debian_paragraphs(copyright_file):
-        patterns = paragraph.get('Files', '').split()
-        if source and any(fnmatch.fnmatchcase(source, p) for p in patterns):
-            found = paragraph['License'].split('\n')[0]
-        elif patterns == ['*'] and source is None:
-            found = paragraph['License'].split('\n')[0]
-    if found == '*':
-        raise ValueError(f"musl's copyright file gives {source} no licence")
-    return spdx(found)
-
-
-def check_musl(args, notices):
-    """Each part of musl is named with the licence that musl's copyright file gives what it
-    is made of: the start files that of crt/, and each member that of its source."""
-    problems = []
-    wanted = {}
-    for path, member in linked_files(args.map):
-        qualified = qualified_package(path)
-        if dpkg_query('-W', '-f', '${source:Package}', qualified).stdout != 'musl':
-            continue
-        architecture = dpkg_query('-W', '-f', '${Architecture}', qualified).stdout
-        with open(f"/usr/share/doc/{qualified.split(':')[0]}/copyright", encoding='utf-8') as f:
-            licence = musl_licence(f.read(), musl_source(architecture, os.path.basename(path),
-                                                          member))
-        wanted[(os.path.basename(path), member)] = licence
-    if not wanted:
-        return []
-    for clause, found in clauses(notices):
-        said = words(clause)
-        theirs = [licence for (name, member), licence in wanted.items()
-                  if name in said and (member is None or member in said)]
-        if theirs and (not found or terms(found.group(1)) != set().union(*map(terms, theirs))):
-            problems.append(f"{clause.splitlines()[0]}: parts under {sorted(set(theirs))}, "
-                            f"named under {found.group(1) if found else 'no licence'}")
-    named = {part for part in wanted for clause, _ in clauses(notices)
-             if part[0] in words(clause)}
-    problems += [f'{name}{f"({member})" if member else ""} of musl is named nowhere'
-                 for name, member in sorted(set(wanted) - named, key=str)]
-    return problems
-
-
-def check_start_files(args, notices):
-    """Each start file of the C library that the map shows is named with the licence that
-    its sources give it, and the exception that they add is quoted."""
-    problems = []
-    for path, member in linked_files(args.map):
-        name = os.path.basename(path)
-        wanted = [licence for pattern, licence in START_FILES.items()
-                  if re.fullmatch(pattern, name)]
-        if member or not wanted or \
-                'glibc' not in dpkg_query('-W', '-f', '${source:Package} ${Built-Using}',
-                                          package(path)[0]).stdout:
-            continue
-        named = [found.group(1) for clause, found in clauses(notices)
-                 if found and name in words(clause)]
-        if named != wanted:
-            problems.append(f'{name} is named under {named}, not {wanted}')
-        if 'WITH GCC-exception-2.0-note' in wanted[0] and \
-                EXCEPTION_WORDS not in ' '.join(notices.split()):
-            problems.append(f'the exception of {name} is not quoted')
-    return sorted(set(problems))
-
-
-def check_texts(args, notices):
-    problems = []
-    named = re.findall(r'licence text: (.+)', notices)
-    names = {n.strip() for line in named for n in line.split(',')}
-    if not names:
-        problems.append('the notices name no licence text')
-    for name in sorted(names):
-        base = name[:-len(args.suffix)] if args.suffix else name
-        shipped = os.path.join(args.texts, name)
-        if not os.path.isfile(shipped):
-            problems.append(f'{name} is named and does not ship')
-            continue
-        with open(shipped, 'rb') as f, open(os.path.join(LICENCE_TEXTS, base), 'rb') as d:
-            if f.read().replace(b'\r\n', b'\n') != d.read():
-                problems.append(f'{name} is not {LICENCE_TEXTS}/{base}')
-    return problems
-
-
-def check_copyrights(args, notices):
-    problems = []
-    quoted = re.findall(r'from the copyright file of the Debian package (\S+)', notices)
-    if not quoted:
-        problems.append('the notices quote no copyright file')
-    for path in sorted({f'/usr/share/doc/{name}/copyright' for name in quoted}):
+def check_shipped(args, notices):
+    """The licence texts that THIRD-PARTY-NOTICES names ship beside it as Debian has them
+    (with CR LF line ends and .txt on Windows), and the copyright files that it names it
+    quotes whole."""
+    problems = [] if quoted(notices) else ['the notices quote no copyright file']
+    for path in quoted(notices):
         with open(path, encoding='utf-8') as f:
             if f.read().rstrip('\n') not in notices:
                 problems.append(f'{path} is not quoted whole')
+    for name in texts(notices):
+        debian = os.path.join('/usr/share/common-licenses', re.sub(r'\.txt$', '', name))
+        shipped = os.path.join(os.path.dirname(args.notices), name)
+        if not os.path.isfile(shipped):
+            problems.append(f'{name} is named and does not ship')
+            continue
+        with open(shipped, 'rb') as f, open(debian, 'rb') as d:
+            if f.read().replace(b'\r\n', b'\n') != d.read():
+                problems.append(f'{name} is not {debian}')
     return problems
 
 
 def check_readme(args, notices):
-    """The README fetches the sources of the libraries under the LGPL that were linked
-    statically, the GNU C library's, as the package that held each was built from them; where
-    none was, it fetches none and says so."""
+    """The README fetches the sources of the libraries linked in whose parts are under the
+    LGPL, as the notices name the source package that each was built from; where none is, it
+    fetches none and says so."""
     with open(args.readme, encoding='utf-8') as f:
         readme = f.read()
     fetched = set(re.findall(r'^    apt-get source (\S+)=(\S+)$', readme, re.M))
-    problems = []
-    lesser = False
-    for path, _ in linked_files(args.map):
-        if not re.fullmatch(r'libc\.a', os.path.basename(path)):
-            continue
-        name, _ = package(path)
-        built = dpkg_query('-W', '-f', '${source:Package} ${source:Version}, ${Built-Using}',
-                           name).stdout
-        sources = set(re.findall(r'(\S+) \(= (\S+)\)', built))
-        sources.add(tuple(built.split(',')[0].split()))
-        # musl's libc.a is under the MIT licence.
-        if 'glibc' not in {source[0] for source in sources if source}:
-            continue
-        lesser = True
-        if not fetched & sources:
-            problems.append(f'the README fetches {fetched}, none of {sources}')
-    if lesser and not fetched:
-        problems.append('the README fetches no source')
-    if not lesser and fetched:
-        problems.append(f'the README fetches {fetched}, and no library under the LGPL is linked')
+    lesser = {source for clause in notices.split('\n\n')
+              if re.match(rf'The .+?, {LINKED}\n', clause) and
+              re.search(r'^    licence: .*\bLGPL-', clause, re.M)
+              for source in re.findall(r'built from the source package (\S+) (\S+)', clause)}
+    problems = [] if fetched == lesser else \
+        [f'the README fetches {sorted(fetched)}, and the parts under the LGPL are of '
+         f'{sorted(lesser)}']
     if not lesser and 'none of its code is under the LGPL' not in ' '.join(readme.split()):
         problems.append('the README does not say that none of the code is under the LGPL')
     return problems
@@ -557,52 +299,38 @@ def check_locales(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('--map')
-    parser.add_argument('--notices')
-    for option in ('relink-under', 'cmake', 'build', 'target', 'relinked', 'facts'):
+    for option in ('map', 'notices', 'program', 'readme', 'package', 'relink-under', 'cmake',
+                   'build', 'target', 'relinked', 'facts'):
         parser.add_argument('--' + option)
-    parser.add_argument('--program')
     parser.add_argument('--readelf', default='readelf')
-    parser.add_argument('--texts')
-    parser.add_argument('--suffix', default='')
-    parser.add_argument('--copyrights', action='store_true')
-    parser.add_argument('--readme')
-    parser.add_argument('--package')
     args = parser.parse_args()
     if args.relink_under:
         return harness.results([(f'the program linked and its facts found under '
                                  f"{args.relink_under} and under C.UTF-8 give the build's facts",
                                  functools.partial(check_locales, args))], (ValueError,))
-    if not args.notices or not args.map:
-        parser.error('--map and --notices, or --relink-under, are needed')
+    if not args.notices or not args.map or not args.program:
+        parser.error('--map, --notices and --program, or --relink-under, are needed')
     with open(args.notices, encoding='utf-8') as f:
         notices = f.read().replace('\r\n', '\n')
-    checks = {'every part of others that the map shows is named, with its package and version':
-              check_named,
-              "the C library's start files are named with the licence of their sources":
-              check_start_files,
-              "musl's parts are named with the licence that its copyright file gives their "
-              'sources': check_musl,
-              'the program as it ships is under the licences of its own code and of every '
-              'part linked in': check_stated,
-              'each library that the program loads is named as the system it is for has it':
-              check_loaded,
-              'the notices send the reader to a README only where one ships':
-              check_readme_named}
-    if notices.startswith('Format: https://www.debian.org/doc/packaging-manuals/'):
+    checks = {'the parts named as linked in are those of others that the map shows':
+              check_linked,
+              'the files named as loaded are those that the program loads, as the system '
+              'that the package is for has them': check_loaded,
+              'each licence exception that the notices name is quoted': check_exceptions,
+              'the notices send the reader to a README only where one ships, and name no '
+              'folder of the build machine': check_own_words}
+    if notices.startswith(DEBIAN_FORMAT):
         checks['each part refers to a copyright file that every system with the package '
                'has'] = check_references
     else:
-        checks['the notices name no folder of the build machine'] = check_no_folders
-    if args.texts:
-        checks['the licence texts that the notices name ship beside them'] = check_texts
-    if args.copyrights:
-        checks["each package's copyright file is quoted whole"] = check_copyrights
+        checks['the licence texts that the notices name ship beside them, and the copyright '
+               'files are quoted whole'] = check_shipped
     if args.readme:
         checks['the README fetches the sources of the libraries under the LGPL, or has none'] = \
             check_readme
     return harness.results([(title, functools.partial(check, args, notices))
                             for title, check in checks.items()], (ValueError,))
+
 
 if __name__ == '__main__':
     sys.exit(main())

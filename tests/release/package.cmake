@@ -14,8 +14,7 @@ set(page ${CMAKE_CURRENT_BINARY_DIR}/glyphrotator.1)
 # copyright file, an RPM in notices beside its licence, with the licence texts they name;
 # the libraries that the program loads, each as the system that the package is for has it.
 if(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
-	set(licenses ${root}/usr/share/licenses/glyphrotator)
-	set(shipped_notices ${licenses}/THIRD-PARTY-NOTICES --texts ${licenses} --copyrights)
+	set(shipped_notices ${root}/usr/share/licenses/glyphrotator/THIRD-PARTY-NOTICES)
 else()
 	set(shipped_notices ${root}/usr/share/doc/glyphrotator/copyright)
 endif()

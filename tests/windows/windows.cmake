@@ -61,8 +61,7 @@ set_tests_properties(${dialogue_cases} ${sessions} command_prompt
 add_test(NAME notices
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/release/notices.py
 		--map ${PROJECT_BINARY_DIR}/notices/glyphrotator.map --program ${shipped}
-		--notices ${unpacked}/THIRD-PARTY-NOTICES.txt --texts ${unpacked} --suffix .txt
-		--copyrights)
+		--notices ${unpacked}/THIRD-PARTY-NOTICES.txt)
 set_tests_properties(shipped_files notices PROPERTIES FIXTURES_REQUIRED shipped)
 
 # The installer, taken through an install over a lower version, the program run by its name
