@@ -46,10 +46,9 @@ DEB_FILES = (PROGRAM, 'usr/share/doc/glyphrotator/changelog.gz',
 RPM_LICENCES = 'usr/share/licenses/glyphrotator/'
 RPM_LICENCE = RPM_LICENCES + 'LICENSE'
 # Beside the licence, the notices of the code of others in the program, with the licence
-# text that they name: that of the GNU C Library's start file crt1.o, part of which is under
-# the LGPL alone; GCC's run-time library is under an exception that asks for no text.
-RPM_FILES = (PROGRAM, RPM_LICENCE, RPM_LICENCES + 'THIRD-PARTY-NOTICES', RPM_LICENCES + 'LGPL-2.1',
-             PAGE)
+# texts that they name.
+RPM_NOTICES = RPM_LICENCES + 'THIRD-PARTY-NOTICES'
+RPM_FILES = (PROGRAM, RPM_LICENCE, RPM_NOTICES, PAGE)
 # rpm's flags of a file that is documentation and of one that is a licence.
 RPMFILE_DOC = 1 << 1
 RPMFILE_LICENSE = 1 << 7
@@ -251,15 +250,16 @@ def check_rpm(args, package, root, epoch):
     listed = listing.split()
     program = os.path.join(root, PROGRAM)
     needs = version_needs(args, program)
+    with open(os.path.join(root, RPM_NOTICES), encoding='utf-8') as f:
+        shipped = f.read()
+    packaged = RPM_FILES + tuple(RPM_LICENCES + text for text in notices.texts(shipped))
     checks = {}
     print(queried + listing, end='')
 
     def the_fields():
         # The licence is that of all that the program holds, as the notices beside the
         # licence say.
-        with open(os.path.join(root, RPM_LICENCES, 'THIRD-PARTY-NOTICES'),
-                  encoding='utf-8') as f:
-            licence = notices.stated(f.read())
+        licence = notices.stated(shipped)
         expected = {'Name': 'glyphrotator', 'Version': args.version, 'Release': '1',
                     'Architecture': args.rpm_architecture, 'License': licence,
                     'Build Host': 'reproducible', 'Packager': MAINTAINER}
@@ -336,7 +336,7 @@ def check_rpm(args, package, root, epoch):
 
     def the_files():
         problems = []
-        expected = sorted('/' + name for name in RPM_FILES + ('usr/share/licenses/glyphrotator',))
+        expected = sorted('/' + name for name in packaged + ('usr/share/licenses/glyphrotator',))
         if sorted(listed) != expected:
             problems.append(f'rpm -qlp lists {listed}, not {expected}')
         files = output('rpm', '-qp', '--qf', '[%{FILEMODES:octal} %{FILEUSERNAME} '
@@ -375,7 +375,7 @@ def check_rpm(args, package, root, epoch):
     checks['its changelog is that of packaging/debian/changelog'] = the_changelog
 
     def the_installed():
-        problems = check_installed(args, root, RPM_FILES)
+        problems = check_installed(args, root, packaged)
         if not same_file(os.path.join(root, RPM_LICENCE), os.path.join(args.sources, 'LICENSE')):
             problems.append('the licence is not LICENSE')
         return problems

@@ -29,8 +29,10 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
+import notices  # noqa: E402
 import program_checks  # noqa: E402
 
+# Beside them, the licence texts that the notices name.
 FILES = ('LICENSE', 'README', 'THIRD-PARTY-NOTICES', 'glyphrotator', 'glyphrotator.1')
 # The property note that marks a program for its architecture's control-flow protection, as
 # readelf -n shows it: the linker gives it only where every object linked in has it.
@@ -62,7 +64,8 @@ def check_members(archive, folder):
     members = archive.getmembers()
     problems = []
     names = sorted(member.name for member in members)
-    expected = [folder] + [f'{folder}/{name}' for name in FILES]
+    texts = notices.texts(archive.extractfile(f'{folder}/THIRD-PARTY-NOTICES').read().decode())
+    expected = [folder] + sorted(f'{folder}/{name}' for name in FILES + tuple(texts))
     if names != expected:
         problems.append(f'it holds {names}, not {expected}')
     return problems + program_checks.owned_by_root(members, '/glyphrotator')
@@ -340,7 +343,8 @@ def main():
     args = parser.parse_args()
     folder = f'glyphrotator-{args.version}-linux-{args.architecture}'
     with tempfile.TemporaryDirectory() as unpacked, tarfile.open(args.tarball) as archive:
-        checks = {'the tarball holds one folder of five files, owned by root':
+        checks = {'the tarball holds one folder of the program, its page, README, LICENSE, '
+                  'the notices and the texts that they name, owned by root':
                   lambda: check_members(archive, folder)}
         archive.extractall(unpacked)
         top = os.path.join(unpacked, folder)

@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 """Checks what the Windows ZIP holds, as it is unpacked: glyphrotator.exe with its header
 and version resource; README.txt and LICENSE.txt, each its source in text with CR LF line
-ends; and THIRD-PARTY-NOTICES.txt and GPL-3.txt beside them (tests/release/notices.py
-checks what the notices say). README.txt must say what a double-click on the installer
+ends; and THIRD-PARTY-NOTICES.txt with the licence texts that it names beside them
+(tests/release/notices.py checks what the notices say). README.txt must say what a double-click on the installer
 shows, where File Explorer's Extract All puts the files of the ZIP, and how to add their
 folder to one's own PATH without setx, which writes the whole PATH of the Command Prompt,
 the system's with it, into one's own and cuts it at 1,024 characters; and it must not speak
@@ -19,7 +19,9 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'release'))
 import harness  # noqa: E402
+import notices  # noqa: E402
 
 # IMAGE_DLLCHARACTERISTICS_: DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE.
 DLL_CHARACTERISTICS = {0x0040: 'DYNAMIC_BASE', 0x0100: 'NX_COMPAT',
@@ -27,7 +29,7 @@ DLL_CHARACTERISTICS = {0x0040: 'DYNAMIC_BASE', 0x0100: 'NX_COMPAT',
 CONSOLE = 3
 I386 = 0x14c
 RT_VERSION = 16
-FILES = ('GPL-3.txt', 'LICENSE.txt', 'README.txt', 'THIRD-PARTY-NOTICES.txt', 'glyphrotator.exe')
+FILES = ('LICENSE.txt', 'README.txt', 'THIRD-PARTY-NOTICES.txt', 'glyphrotator.exe')
 STRINGS = ('FileDescription', 'LegalCopyright', 'OriginalFilename', 'ProductName')
 
 
@@ -205,10 +207,13 @@ def main():
     parser.add_argument('--sources', required=True)
     parser.add_argument('folder')
     args = parser.parse_args()
+    with open(os.path.join(args.folder, 'THIRD-PARTY-NOTICES.txt'), encoding='utf-8') as f:
+        files = sorted(FILES + tuple(notices.texts(f.read())))
     checks = {
-        'the ZIP holds the program, README.txt, LICENSE.txt and the notices':
-            lambda: [] if sorted(os.listdir(args.folder)) == list(FILES)
-            else [f'it holds {sorted(os.listdir(args.folder))}'],
+        'the ZIP holds the program, README.txt, LICENSE.txt, the notices and the licence '
+        'texts that they name':
+            lambda: [] if sorted(os.listdir(args.folder)) == files
+            else [f'it holds {sorted(os.listdir(args.folder))}, not {files}'],
         'glyphrotator.exe has its header and version resource':
             lambda: check_program(os.path.join(args.folder, 'glyphrotator.exe'), args.version),
         'README.txt is for Windows, with CR LF line ends':
