@@ -48,8 +48,23 @@ if(TMUX)
 else()
 	skip_test(console "tmux is not installed")
 endif()
+# The test of the ZIP's files reads the program with pefile, which Debian's package
+# python3-pefile gives Debian's own Python: it runs with the build's Python where that has the
+# module, else with Debian's.
+foreach(python ${Python3_EXECUTABLE} /usr/bin/python3)
+	execute_process(COMMAND ${python} -c "import pefile" RESULT_VARIABLE missing
+		OUTPUT_QUIET ERROR_QUIET)
+	if(NOT missing)
+		set(pefile_python ${python})
+		break()
+	endif()
+endforeach()
+if(NOT pefile_python)
+	message(FATAL_ERROR "The test of the ZIP's files reads the program with pefile: install "
+		"the package python3-pefile, or configure with -DBUILD_TESTING=OFF")
+endif()
 add_test(NAME shipped_files
-	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/shipped_files.py
+	COMMAND ${pefile_python} ${CMAKE_CURRENT_LIST_DIR}/shipped_files.py
 		--version=${PROJECT_VERSION} --sources=${PROJECT_SOURCE_DIR} ${unpacked})
 
 set_tests_properties(wine_start wine_stop cipher_test ${dialogue_cases} ${sessions}
