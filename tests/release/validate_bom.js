@@ -2,9 +2,10 @@
 // validator for CycloneDX 1.7, each licence expression with spdx-expression-parse, and the
 // SHA-256 that each names for its artifact against the artifact beside it. Each names the files
 // of its artifact with their SHA-256, the program among them, which are checked against the
-// artifact where Node.js reads it (a tarball, a ZIP, a Debian package); gives its artifact the
-// licence that the artifact states itself (an RPM's License tag, the paragraph of the program
-// in a Debian package's copyright file, the notices of a tarball or a ZIP), that of the
+// artifact as the tool of its kind unpacks it (tar, unzip, dpkg-deb, rpm2cpio with cpio,
+// msiextract); gives its artifact the licence that the artifact states itself (an RPM's
+// License tag, the paragraph of the program in a Debian package's copyright file, the notices
+// of a tarball, a ZIP or an installer), that of the
 // program's own code and of all that is linked into it; gives the artifact and the program
 // the purl pkg:generic/glyphrotator@VERSION; gives each Debian package's purl the
 // distribution and the source package that it was built from, and a CPE of the upstream
@@ -17,10 +18,11 @@
 // SPDX-FileCopyrightText: 2026 the glyphrotator authors
 // SPDX-License-Identifier: MIT
 'use strict';
+const childProcess = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
-const zlib = require('zlib');
 const CDX = require('@cyclonedx/cyclonedx-library');
 const parseExpression = require('spdx-expression-parse');
 
@@ -51,103 +53,41 @@ function sumProblems(folder, bom) {
 
 const sha256 = (data) => crypto.createHash('sha256').update(data).digest('hex');
 
-// The regular files of a tar archive, {name: contents}, in ustar, pax or GNU's long names.
-function tarFiles(data) {
-  const files = {};
-  let longName = null;
-  for (let at = 0; at + 512 <= data.length;) {
-    const header = data.subarray(at, at + 512);
-    if (header.every((b) => b === 0)) break;
-    const field = (start, length) => header.subarray(start, start + length).toString('latin1')
-      .replace(/\0.*$/s, '');
-    const size = parseInt(field(124, 12).trim() || '0', 8);
-    const type = field(156, 1) || '0';
-    const body = data.subarray(at + 512, at + 512 + size);
-    at += 512 + Math.ceil(size / 512) * 512;
-    if (type === 'L') { longName = body.toString('utf8').replace(/\0.*$/s, ''); continue; }
-    if (type === 'x') {
-      const found = /\d+ path=([^\n]*)\n/.exec(body.toString('utf8'));
-      if (found) longName = found[1];
-      continue;
-    }
-    const prefix = field(345, 155);
-    const name = longName || (prefix ? `${prefix}/${field(0, 100)}` : field(0, 100));
-    longName = null;
-    if (type === '0' || type === '7') files[name.replace(/^\.\//, '')] = body;
-  }
-  return files;
-}
+// What a tool writes, in the words of the C locale.
+const run = (command, args, options = {}) => childProcess.execFileSync(command, args,
+  { env: { ...process.env, LC_ALL: 'C' }, maxBuffer: 1 << 28, ...options });
+const said = (command, ...args) => run(command, args).toString();
 
-// The files of a ZIP, {name: contents}, from its central directory.
-function zipFiles(data) {
-  const files = {};
-  const end = data.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
-  let at = data.readUInt32LE(end + 16);
-  for (let n = data.readUInt16LE(end + 10); n > 0; n -= 1) {
-    const method = data.readUInt16LE(at + 10);
-    const packed = data.readUInt32LE(at + 20);
-    const nameLength = data.readUInt16LE(at + 28);
-    const name = data.subarray(at + 46, at + 46 + nameLength).toString('utf8');
-    const local = data.readUInt32LE(at + 42);
-    at += 46 + nameLength + data.readUInt16LE(at + 30) + data.readUInt16LE(at + 32);
-    if (name.endsWith('/')) continue;
-    const start = local + 30 + data.readUInt16LE(local + 26) + data.readUInt16LE(local + 28);
-    const stored = data.subarray(start, start + packed);
-    files[name] = method === 8 ? zlib.inflateRawSync(stored) : stored;
-  }
-  return files;
-}
+// How the tool of each kind of artifact unpacks it into a folder.
+const UNPACK = [
+  [/\.tar\.gz$/, (file, into) => run('tar', ['-xzf', file, '-C', into])],
+  [/\.zip$/, (file, into) => run('unzip', ['-q', file, '-d', into])],
+  [/\.deb$/, (file, into) => run('dpkg-deb', ['--extract', file, into])],
+  [/\.rpm$/, (file, into) => run('cpio', ['-id', '--quiet', '--no-absolute-filenames'],
+    { cwd: into, input: run('rpm2cpio', [file]) })],
+  [/\.msi$/, (file, into) => run('msiextract', ['-C', into, file])],
+];
 
-// The files of a member of a Debian package, data.tar.gz or control.tar.gz: {name: contents}.
-function debFiles(data, member) {
-  for (let at = 8; at + 60 <= data.length;) {
-    const name = data.subarray(at, at + 16).toString('latin1').trim().replace(/\/$/, '');
-    const size = parseInt(data.subarray(at + 48, at + 58).toString('latin1').trim(), 10);
-    if (name === member) return tarFiles(zlib.gunzipSync(data.subarray(at + 60, at + 60 + size)));
-    at += 60 + size + (size % 2);
-  }
-  return null;
-}
-
-// The files that the artifact holds, {name: contents}, as Node.js can read them, or null.
+// The regular files that the artifact holds, {path in it: contents}, each artifact unpacked
+// once.
+const unpacked = new Map();
 function artifactFiles(file) {
-  const data = fs.readFileSync(file);
-  if (file.endsWith('.tar.gz')) return tarFiles(zlib.gunzipSync(data));
-  if (file.endsWith('.zip')) return zipFiles(data);
-  if (file.endsWith('.deb')) return debFiles(data, 'data.tar.gz');
-  return null;
-}
-
-// The strings of an RPM's header, {tag: string or array of strings}: after the lead and the
-// signature header, padded to 8 bytes, comes the header, an index of entries and their store.
-function rpmHeader(data) {
-  let at = 96;
-  let header = null;
-  for (const padded of [true, false]) {
-    if (data.readUIntBE(at, 3) !== 0x8eade8) return null;
-    const entries = data.readUInt32BE(at + 8);
-    header = { index: at + 16, entries, store: at + 16 + entries * 16 };
-    at += 16 + entries * 16 + data.readUInt32BE(at + 12);
-    if (padded) at += (8 - (at % 8)) % 8;
-  }
-  const tags = {};
-  for (let n = 0; n < header.entries; n += 1) {
-    const entry = header.index + n * 16;
-    const [tag, type, offset, count] = [0, 4, 8, 12].map((o) => data.readUInt32BE(entry + o));
-    // STRING, STRING_ARRAY and I18NSTRING, each string ended by a NUL.
-    if (![6, 8, 9].includes(type)) continue;
-    const strings = [];
-    for (let p = header.store + offset; strings.length < (type === 6 ? 1 : count);) {
-      const end = data.indexOf(0, p);
-      strings.push(data.toString('utf8', p, end));
-      p = end + 1;
+  if (!unpacked.has(file)) {
+    const into = fs.mkdtempSync(path.join(os.tmpdir(), 'bom-'));
+    try {
+      UNPACK.find(([kind]) => kind.test(file))[1](file, into);
+      const files = {};
+      for (const name of fs.readdirSync(into, { recursive: true })) {
+        const where = path.join(into, name);
+        if (fs.lstatSync(where).isFile()) files[name] = fs.readFileSync(where);
+      }
+      unpacked.set(file, files);
+    } finally {
+      fs.rmSync(into, { recursive: true, force: true });
     }
-    tags[tag] = type === 6 ? strings[0] : strings;
   }
-  return tags;
+  return unpacked.get(file);
 }
-const RPMTAG_LICENSE = 1014;
-const RPMTAG_REQUIRENAME = 1049;
 
 // The files of the artifact that the bill names: {name: SHA-256}.
 function namedFiles(bom) {
@@ -258,17 +198,15 @@ const RELATIONS = { '>=': '>=', '<=': '<=', '>>': '>', '<<': '<', '=': '' };
 // Debian package's dependencies on the library's package; of an RPM, from the newest version
 // of the C library's symbols that it requires.
 function acceptedRange(file, component) {
-  const data = fs.readFileSync(file);
   if (file.endsWith('.deb')) {
-    const control = debFiles(data, 'control.tar.gz').control.toString('utf8');
-    const depends = ((/^Depends:(.*(?:\n[ \t].*)*)/m.exec(control) || [])[1] || '').split(',');
+    const depends = said('dpkg-deb', '--field', file, 'Depends').split(',');
     const relation = /^\s*([^\s:(]+)(?::\S+)?\s*(?:\((\S+)\s*([^)\s]+)\))?\s*$/;
     const ranges = depends.map((d) => relation.exec(d)).filter((d) => d && d[1] === component.name)
       .map((d) => (d[2] ? RELATIONS[d[2]] + d[3] : '*'));
     return ranges.length ? `vers:deb/${ranges.join('|')}` : null;
   }
   if (file.endsWith('.rpm')) {
-    const versions = (rpmHeader(data)[RPMTAG_REQUIRENAME] || [])
+    const versions = said('rpm', '-qp', '--requires', file).split('\n')
       .map((r) => /^libc\.so\.6\(GLIBC_([0-9.]+)\)/.exec(r)).filter(Boolean)
       .map((r) => r[1].split('.').map(Number))
       .sort((a, b) => a[0] - b[0] || (a[1] || 0) - (b[1] || 0));
@@ -307,13 +245,10 @@ const spdx = (debian) => debian.split(' and ').map((term) => {
   return (SPDX_NAMES[name] || name) + (exception ? ` WITH ${exception}` : '');
 }).join(' AND ');
 
-// The licence that the artifact states itself for all that it holds, or null where Node.js
-// cannot read it.
+// The licence that the artifact states itself for all that it holds.
 function statedLicence(file) {
-  const data = fs.readFileSync(file);
-  if (file.endsWith('.rpm')) return rpmHeader(data)[RPMTAG_LICENSE];
+  if (file.endsWith('.rpm')) return said('rpm', '-qp', '--qf', '%{LICENSE}', file);
   const held = artifactFiles(file);
-  if (!held) return null;
   const notices = Object.keys(held).find((n) => /(^|\/)THIRD-PARTY-NOTICES(\.txt)?$/.test(n));
   if (notices) {
     const found = /in SPDX's words,\r?\n {4}(\S[^\r\n]*)/.exec(held[notices].toString('utf8'));
@@ -325,7 +260,7 @@ function statedLicence(file) {
       .find((p) => /^Files: \S+\/glyphrotator$/m.test(p));
     return program ? spdx(/^License: (.*)$/m.exec(program)[1]) : 'nothing';
   }
-  return null;
+  return 'nothing';
 }
 
 // The artifact's licence is that of the program's own code and of every component linked into
