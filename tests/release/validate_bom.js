@@ -1,18 +1,10 @@
-// Validates the bills of materials of a release: each with the CycloneDX library's strict JSON
-// validator for CycloneDX 1.7, each licence expression with spdx-expression-parse, and the
-// SHA-256 that each names for its artifact against the artifact beside it. Each names the files
-// of its artifact with their SHA-256, the program among them, which are checked against the
-// artifact as the tool of its kind unpacks it (tar, unzip, dpkg-deb, rpm2cpio with cpio,
-// msiextract); gives its artifact the licence that the artifact states itself (an RPM's
-// License tag, the paragraph of the program in a Debian package's copyright file, the notices
-// of a tarball, a ZIP or an installer), that of the
-// program's own code and of all that is linked into it; gives the artifact and the program
-// the purl pkg:generic/glyphrotator@VERSION; gives each Debian package's purl the
-// distribution and the source package that it was built from, and a CPE of the upstream
-// version, so that a scanner finds the library that a cross tool chain's package is a copy
-// of; names what the program loads, which the artifact does not hold, as a dependency by the
-// range of versions that the package accepts, and no version; has the text of every
-// LicenseRef- that it names; and names no Debian package as what an RPM's program loads.
+// Validates the bills of materials of a release with well-kept tools: each with the CycloneDX
+// library's strict JSON validator for CycloneDX 1.7, its licence expressions with
+// spdx-expression-parse, its purls with packageurl-js, and its artifact as the tools of its
+// kind read it (tar, unzip, dpkg-deb, rpm, rpm2cpio with cpio, msiextract): the artifact's
+// SHA-256, its files and theirs, the licence that it states, the purl of its kind and the
+// range of versions that it accepts of what its program loads. docs/releasing.md says what
+// each bill must hold; the title of each check says what it asks.
 // Usage: NODE_PATH=FOLDER/node_modules node validate_bom.js ARTIFACTS_FOLDER
 //
 // SPDX-FileCopyrightText: 2026 the glyphrotator authors
@@ -24,39 +16,61 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const CDX = require('@cyclonedx/cyclonedx-library');
+const { PackageURL } = require('packageurl-js');
 const parseExpression = require('spdx-expression-parse');
+
+const sha256 = (data) => crypto.createHash('sha256').update(data).digest('hex');
+// What a tool writes, in the words of the C locale.
+const run = (command, args, options = {}) => childProcess.execFileSync(command, args,
+  { env: { ...process.env, LC_ALL: 'C' }, maxBuffer: 1 << 28, ...options });
+const said = (command, ...args) => run(command, args).toString();
+const property = (c, name) => ((c.properties || []).find((p) => p.name === name) || {}).value;
+const expression = (c) => {
+  const licence = (c.licenses || [])[0] || {};
+  return licence.expression || (licence.license || {}).id;
+};
+const sumOf = (c) => ((c.hashes || []).find((h) => h.alg === 'SHA-256') || {}).content;
+// The top-level components that are libraries, linked in or loaded.
+const libraries = (bom, linkage) => (bom.components || []).filter((c) => c.type === 'library' &&
+  (!linkage || property(c, 'glyphrotator:linkage') === linkage));
+const programOf = (bom) => (bom.components || []).find((c) => c['bom-ref'] === 'program');
+// A purl as packageurl-js writes it, so that two spellings of one purl are one; or null.
+const canonical = (purl) => {
+  try {
+    return PackageURL.fromString(purl).toString();
+  } catch (error) {
+    return null;
+  }
+};
+
+// The artifact and every component of its bill, those nested in another too, each with the
+// one that holds it: the artifact holds the program.
+function everyComponent(bom) {
+  const found = [{ c: bom.metadata.component, holder: null }];
+  const add = (components, holder) => {
+    for (const c of components || []) {
+      found.push({ c, holder: holder || (c === programOf(bom) ? bom.metadata.component : null) });
+      add(c.components, c);
+    }
+  };
+  add(bom.components, null);
+  return found;
+}
 
 function licenceProblems(bom) {
   const problems = [];
-  const all = [bom.metadata.component, ...(bom.components || [])];
-  for (const component of all.flatMap((c) => [c, ...(c.components || [])])) {
-    for (const licence of component.licenses || []) {
+  for (const { c } of everyComponent(bom)) {
+    for (const licence of c.licenses || []) {
       if (licence.expression === undefined) continue;
       try {
         parseExpression(licence.expression);
       } catch (error) {
-        problems.push(`${component.name}: ${licence.expression}: ${error.message}`);
+        problems.push(`${c.name}: ${licence.expression}: ${error.message}`);
       }
     }
   }
   return problems;
 }
-
-function sumProblems(folder, bom) {
-  const artifact = bom.metadata.component;
-  const file = path.join(folder, artifact.name);
-  if (!fs.existsSync(file)) return [`${artifact.name} is not beside its bill of materials`];
-  const sum = crypto.createHash('sha256').update(fs.readFileSync(file)).digest('hex');
-  const named = (artifact.hashes || []).find((h) => h.alg === 'SHA-256');
-  return named && named.content === sum ? [] : [`${artifact.name} has the SHA-256 ${sum}`];
-}
-
-const sha256 = (data) => crypto.createHash('sha256').update(data).digest('hex');
-
-// What a tool writes, in the words of the C locale.
-const run = (command, args, options = {}) => childProcess.execFileSync(command, args,
-  { env: { ...process.env, LC_ALL: 'C' }, maxBuffer: 1 << 28, ...options });
-const said = (command, ...args) => run(command, args).toString();
 
 // How the tool of each kind of artifact unpacks it into a folder.
 const UNPACK = [
@@ -89,67 +103,100 @@ function artifactFiles(file) {
   return unpacked.get(file);
 }
 
-// The files of the artifact that the bill names: {name: SHA-256}.
-function namedFiles(bom) {
+// The artifact is beside the bill with the SHA-256 that the bill names, and so are its files,
+// the program among them, each in the bill with its SHA-256.
+function fileProblems(file, bom) {
+  if (!fs.existsSync(file)) return [`${path.basename(file)} is not beside its bill of materials`];
+  const sum = sha256(fs.readFileSync(file));
+  const problems = sumOf(bom.metadata.component) === sum ? [] :
+    [`${path.basename(file)} has the SHA-256 ${sum}`];
   const named = {};
   for (const c of bom.components || []) {
-    const file = (c.properties || []).find((p) => p.name === 'glyphrotator:file');
-    const hash = (c.hashes || []).find((h) => h.alg === 'SHA-256');
-    if (c['bom-ref'].startsWith('artifact/') || file) {
-      named[file ? file.value : c.name] = hash ? hash.content : undefined;
-    }
+    const held = property(c, 'glyphrotator:file');
+    if (c['bom-ref'].startsWith('artifact/') || held) named[held || c.name] = sumOf(c);
   }
-  return named;
-}
-
-function fileProblems(folder, bom) {
-  const problems = [];
-  const named = namedFiles(bom);
   if (!Object.keys(named).length) problems.push('it names no file of its artifact');
-  for (const [name, sum] of Object.entries(named)) {
-    if (!/^[0-9a-f]{64}$/.test(sum || '')) problems.push(`${name} has no SHA-256`);
+  for (const [name, given] of Object.entries(named)) {
+    if (!/^[0-9a-f]{64}$/.test(given || '')) problems.push(`${name} has no SHA-256`);
   }
-  const program = (bom.components || []).find((c) => c['bom-ref'] === 'program');
-  if (program && !(program.properties || []).some((p) => p.name === 'glyphrotator:file')) {
+  if (programOf(bom) && !property(programOf(bom), 'glyphrotator:file')) {
     problems.push('the program is not named as a file of the artifact');
   }
-  const file = path.join(folder, bom.metadata.component.name);
-  const held = fs.existsSync(file) ? artifactFiles(file) : null;
-  if (held) {
-    for (const [name, contents] of Object.entries(held)) {
-      const sum = sha256(contents);
-      if (!(name in named)) problems.push(`${name} is in the artifact and not in the bill`);
-      else if (named[name] !== sum) problems.push(`${name} has the SHA-256 ${sum}`);
+  const held = artifactFiles(file);
+  for (const [name, contents] of Object.entries(held)) {
+    if (!(name in named)) problems.push(`${name} is in the artifact and not in the bill`);
+    else if (named[name] !== sha256(contents)) {
+      problems.push(`${name} has the SHA-256 ${sha256(contents)}`);
     }
-    for (const name of Object.keys(named)) {
-      if (!(name in held)) problems.push(`${name} is in the bill and not in the artifact`);
+  }
+  return problems.concat(Object.keys(named).filter((name) => !(name in held))
+    .map((name) => `${name} is in the bill and not in the artifact`));
+}
+
+// The purl of the artifact as one of its kind: a Debian package and an RPM by the name,
+// version and architecture that they give themselves, any other by its version and file name.
+function artifactPurl(file) {
+  const name = path.basename(file);
+  if (name.endsWith('.deb')) {
+    const [called, version, arch] = said('dpkg-deb', '--show', '--showformat',
+      '${Package} ${Version} ${Architecture}', file).split(' ');
+    return ['deb', 'glyphrotator', called, version, { arch }];
+  }
+  if (name.endsWith('.rpm')) {
+    const [called, version, arch] = said('rpm', '-qp', '--qf',
+      '%{NAME} %{VERSION}-%{RELEASE} %{ARCH}', file).split(' ');
+    return ['rpm', 'glyphrotator', called, version, { arch }];
+  }
+  return ['generic', undefined, 'glyphrotator', /^glyphrotator-([0-9.]*[0-9])/.exec(name)[1],
+    { file_name: name }];
+}
+
+// The artifact has the purl of its kind, and the program that purl with the path of its file
+// in the artifact; a part of a component with a purl has the component's with the part's path;
+// no purl stands twice. sums gathers the SHA-256 of each file that a purl names.
+function purlProblems(file, bom, sums) {
+  const problems = [];
+  const program = programOf(bom);
+  for (const [c, subpath] of [[bom.metadata.component], [program, property(program || {},
+    'glyphrotator:file')]].filter(([c]) => c && fs.existsSync(file))) {
+    const wanted = new PackageURL(...artifactPurl(file), subpath).toString();
+    if (canonical(c.purl || '') !== wanted) {
+      problems.push(`${c.name} has the purl ${c.purl}, not ${wanted}`);
     }
+  }
+  const seen = new Set();
+  for (const { c, holder } of everyComponent(bom).filter((e) => e.c.purl !== undefined)) {
+    const purl = canonical(c.purl);
+    if (!purl) problems.push(`${c.purl} is no purl`);
+    else if (seen.has(purl)) problems.push(`${c.purl} stands more than once`);
+    seen.add(purl);
+    const part = purl && PackageURL.fromString(purl);
+    if (part && holder && holder !== bom.metadata.component && holder.purl &&
+      (!part.subpath || canonical(holder.purl) !== new PackageURL(part.type, part.namespace,
+        part.name, part.version, part.qualifiers).toString())) {
+      problems.push(`${c.name}: its purl ${c.purl} is not that of ${holder.name} with a path`);
+    }
+    if (purl && sumOf(c)) sums.set(purl, new Set([...(sums.get(purl) || []), sumOf(c)]));
   }
   return problems;
 }
 
-function qualifiers(purl) {
-  const query = purl.split('?')[1] || '';
-  return Object.fromEntries(query.split('&').filter(Boolean).map((q) => q.split('=')
-    .map(decodeURIComponent)));
-}
-
 // A Debian package names the distribution and the source package that it was built from; a
 // cross tool chain's package, named for the architecture that it builds for, is a copy of a
-// library whose source and upstream version the purl and the CPE give to a scanner.
+// library whose source and upstream version the purl and the CPE give to a scanner. What an
+// RPM's program loads is no Debian package.
 function packageProblems(bom) {
   const problems = [];
   const rpm = bom.metadata.component.name.endsWith('.rpm');
-  for (const c of (bom.components || []).filter((x) => x.type === 'library')) {
-    const linkage = (c.properties || []).find((p) => p.name === 'glyphrotator:linkage');
-    if (rpm && linkage && linkage.value === 'dynamic' && (c.purl || '').startsWith('pkg:deb/')) {
+  for (const c of libraries(bom)) {
+    const dynamic = property(c, 'glyphrotator:linkage') === 'dynamic';
+    if (rpm && dynamic && (c.purl || '').startsWith('pkg:deb/')) {
       problems.push(`${c.name}: the RPM's program loads it as a Debian package, ${c.purl}`);
     }
     if (!(c.purl || '').startsWith('pkg:deb/') || c.isExternal) continue;
-    const q = qualifiers(c.purl);
+    const q = (canonical(c.purl) && PackageURL.fromString(c.purl).qualifiers) || {};
     if (!/^debian-[0-9]+$/.test(q.distro || '')) problems.push(`${c.purl} names no distro`);
-    const source = (c.properties || []).find((p) => p.name === 'glyphrotator:source-package');
-    const [name, version] = source ? source.value.split(' ') : [];
+    const [name, version] = (property(c, 'glyphrotator:source-package') || '').split(' ');
     if (q.upstream !== `${name}@${version}`) {
       problems.push(`${c.purl} names the upstream ${q.upstream}, not ${name}@${version}`);
     }
@@ -166,29 +213,24 @@ function packageProblems(bom) {
   return problems;
 }
 
-// Each LicenseRef- that a component's licence names has its text in the component's evidence.
+// Each LicenseRef- that a component's licence names has its text in the evidence of the
+// component or of one that holds it.
 function licenceRefProblems(bom) {
   const problems = [];
-  const all = [bom.metadata.component, ...(bom.components || [])];
-  for (const c of all) {
-    const refs = new Set((c.licenses || []).flatMap((l) =>
-      (l.expression || '').match(/LicenseRef-[A-Za-z0-9.-]+/g) || []));
-    const texts = ((c.evidence || {}).licenses || []).map((l) => l.license || {});
-    for (const ref of refs) {
+  const all = everyComponent(bom);
+  const holders = new Map(all.map((e) => [e.c, e.holder]));
+  for (const { c } of all) {
+    const texts = [];
+    for (let at = c; at; at = holders.get(at)) {
+      texts.push(...((at.evidence || {}).licenses || []).map((l) => l.license || {}));
+    }
+    for (const ref of new Set((expression(c) || '').match(/LicenseRef-[A-Za-z0-9.-]+/g))) {
       if (!texts.some((l) => l.name === ref && ((l.text || {}).content || '').trim())) {
         problems.push(`${c.name}: ${ref} has no text`);
       }
     }
   }
   return problems;
-}
-
-// The artifact and the program are glyphrotator at the bill's version, by a purl.
-function purlProblems(bom) {
-  const wanted = `pkg:generic/glyphrotator@${encodeURIComponent(bom.metadata.component.version)}`;
-  const program = (bom.components || []).filter((c) => c['bom-ref'] === 'program');
-  return [bom.metadata.component, ...program].filter((c) => c.purl !== wanted)
-    .map((c) => `${c.name} has the purl ${c.purl}, not ${wanted}`);
 }
 
 // The comparisons of a Debian package's dependency, as vers writes them.
@@ -199,9 +241,9 @@ const RELATIONS = { '>=': '>=', '<=': '<=', '>>': '>', '<<': '<', '=': '' };
 // of the C library's symbols that it requires.
 function acceptedRange(file, component) {
   if (file.endsWith('.deb')) {
-    const depends = said('dpkg-deb', '--field', file, 'Depends').split(',');
     const relation = /^\s*([^\s:(]+)(?::\S+)?\s*(?:\((\S+)\s*([^)\s]+)\))?\s*$/;
-    const ranges = depends.map((d) => relation.exec(d)).filter((d) => d && d[1] === component.name)
+    const ranges = said('dpkg-deb', '--field', file, 'Depends').split(',')
+      .map((d) => relation.exec(d)).filter((d) => d && d[1] === component.name)
       .map((d) => (d[2] ? RELATIONS[d[2]] + d[3] : '*'));
     return ranges.length ? `vers:deb/${ranges.join('|')}` : null;
   }
@@ -218,18 +260,15 @@ function acceptedRange(file, component) {
 // What the program loads is not in the artifact: a dependency on the system's library, by
 // the range of versions that the package accepts, with no version, CPE or pedigree of the
 // build machine's.
-function loadedProblems(folder, bom) {
+function loadedProblems(file, bom) {
   const problems = [];
-  const file = path.join(folder, bom.metadata.component.name);
-  for (const c of (bom.components || []).filter((x) => x.type === 'library')) {
-    const linkage = (c.properties || []).find((p) => p.name === 'glyphrotator:linkage');
-    if (!linkage || linkage.value !== 'dynamic') continue;
+  for (const c of libraries(bom, 'dynamic')) {
     for (const pinned of ['version', 'cpe', 'pedigree'].filter((p) => c[p] !== undefined)) {
       problems.push(`${c.name}: the program loads it, and it has a ${pinned}`);
     }
     if ((c.purl || '').includes('@')) problems.push(`${c.name}: its purl ${c.purl} has a version`);
     if (c.isExternal !== true) problems.push(`${c.name}: the program loads it, not external`);
-    const wanted = acceptedRange(file, c);
+    const wanted = fs.existsSync(file) ? acceptedRange(file, c) : null;
     if (c.versionRange !== wanted) {
       problems.push(`${c.name}: the range ${c.versionRange}, where the package accepts ${wanted}`);
     }
@@ -245,43 +284,43 @@ const spdx = (debian) => debian.split(' and ').map((term) => {
   return (SPDX_NAMES[name] || name) + (exception ? ` WITH ${exception}` : '');
 }).join(' AND ');
 
-// The licence that the artifact states itself for all that it holds.
+// The licence that the artifact states itself for all that it holds: an RPM's License tag,
+// the line of its notices in SPDX's words, or a Debian package's paragraph of its program.
 function statedLicence(file) {
   if (file.endsWith('.rpm')) return said('rpm', '-qp', '--qf', '%{LICENSE}', file);
   const held = artifactFiles(file);
   const notices = Object.keys(held).find((n) => /(^|\/)THIRD-PARTY-NOTICES(\.txt)?$/.test(n));
+  const copyright = Object.keys(held).find((n) => /^usr\/share\/doc\/[^/]+\/copyright$/.test(n));
   if (notices) {
     const found = /in SPDX's words,\r?\n {4}(\S[^\r\n]*)/.exec(held[notices].toString('utf8'));
     return found ? found[1] : 'nothing';
   }
-  const copyright = Object.keys(held).find((n) => /^usr\/share\/doc\/[^/]+\/copyright$/.test(n));
-  if (copyright) {
-    const program = held[copyright].toString('utf8').split('\n\n')
-      .find((p) => /^Files: \S+\/glyphrotator$/m.test(p));
-    return program ? spdx(/^License: (.*)$/m.exec(program)[1]) : 'nothing';
-  }
-  return 'nothing';
+  const program = copyright && held[copyright].toString('utf8').split('\n\n')
+    .find((p) => /^Files: \S+\/glyphrotator$/m.test(p));
+  return program ? spdx(/^License: (.*)$/m.exec(program)[1]) : 'nothing';
 }
 
 // The artifact's licence is that of the program's own code and of every component linked into
-// it, and the one that the artifact states itself.
-function statedProblems(folder, bom) {
+// it, the one that the artifact states itself (but the source tarball, which states its
+// files' own), and the program's.
+function statedProblems(file, bom) {
   const problems = [];
-  const licence = ((bom.metadata.component.licenses || [])[0] || {}).expression;
-  const terms = (expression) => new Set((expression || '').split(' AND '));
-  const linked = (bom.components || []).filter((c) => c.type === 'library' && (c.properties || [])
-    .some((p) => p.name === 'glyphrotator:linkage' && p.value === 'static'));
-  const wanted = new Set(['MIT', ...linked.flatMap((c) => [...terms(c.licenses[0].expression)])]);
+  const licence = expression(bom.metadata.component);
+  if (!licence) return ['the artifact has no licence'];
+  const terms = (e) => new Set((e || '').split(' AND '));
+  const wanted = new Set(['MIT', ...libraries(bom, 'static')
+    .flatMap((c) => [...terms(expression(c))])]);
   const same = (a, b) => a.size === b.size && [...a].every((t) => b.has(t));
   if (!same(terms(licence), wanted)) {
     problems.push(`the artifact is under ${licence}, and it holds ${[...wanted].join(' AND ')}`);
   }
-  const file = path.join(folder, bom.metadata.component.name);
   const stated = fs.existsSync(file) && !/^glyphrotator-[0-9.]+\.tar\.gz$/.test(path.basename(file))
     ? statedLicence(file) : null;
   if (stated !== null && !same(terms(stated), terms(licence))) {
     problems.push(`the artifact states ${stated}, and its bill ${licence}`);
   }
+  const program = expression(programOf(bom) || { licenses: [{ expression: licence }] });
+  if (program !== licence) problems.push(`the program is under ${program}, not ${licence}`);
   return problems;
 }
 
@@ -291,6 +330,7 @@ async function main() {
   const documents = fs.readdirSync(folder).filter((n) => n.endsWith('.cdx.json')).sort();
   const artifacts = fs.readdirSync(folder)
     .filter((n) => !n.endsWith('.cdx.json') && n !== 'SHA256SUMS');
+  const sums = new Map();
   let number = 0;
   let failed = 0;
   const report = (title, problems) => {
@@ -305,29 +345,28 @@ async function main() {
     const text = fs.readFileSync(path.join(folder, name), 'utf8');
     const errors = await validator.validate(text);
     const bom = JSON.parse(text);
+    const file = path.join(folder, bom.metadata.component.name);
     report(`${name} is valid CycloneDX 1.7`,
       (errors === null ? [] : [JSON.stringify(errors, null, 1).slice(0, 2000)])
         .concat(bom.specVersion === '1.7' ? [] : [`its specVersion is ${bom.specVersion}`]));
     report(`${name}: its licence expressions parse`, licenceProblems(bom));
-    report(`${name}: it names its artifact with the artifact's SHA-256`, sumProblems(folder, bom));
-    report(`${name}: it names the files of its artifact, with their SHA-256`,
-      fileProblems(folder, bom));
-    report(`${name}: its artifact has a licence`,
-      (bom.metadata.component.licenses || []).length ? [] : ['the artifact has no licence']);
-    report(`${name}: its artifact is under the licence that it states, of all that it holds`,
-      statedProblems(folder, bom));
-    report(`${name}: the artifact and the program are glyphrotator by a purl`, purlProblems(bom));
+    report(`${name}: it names its artifact and the artifact's files, with their SHA-256`,
+      fileProblems(file, bom));
+    report(`${name}: its artifact and program are under the licence that it states, of all ` +
+      'that it holds', statedProblems(file, bom));
+    report(`${name}: the artifact has the purl of its kind, the program and each part that of ` +
+      'what holds it with a path, and no purl stands twice', purlProblems(file, bom, sums));
     report(`${name}: what the program loads is a dependency by the range that the package accepts`,
-      loadedProblems(folder, bom));
+      loadedProblems(file, bom));
     report(`${name}: each Debian package names its distribution, its source and its upstream`,
       packageProblems(bom));
     report(`${name}: every LicenseRef- has its text`, licenceRefProblems(bom));
-    const linked = (bom.components || []).filter((c) => c.type === 'library');
-    console.log(`  ${linked.length} components linked in: ` + linked.map((c) =>
+    console.log(`  ${libraries(bom).length} components linked in: ` + libraries(bom).map((c) =>
       `${c.name} ${c.version || c.versionRange} ` +
-      `(${c.properties.find((p) => p.name === 'glyphrotator:linkage').value}, ` +
-      `${c.licenses[0].expression})`).join('; '));
+      `(${property(c, 'glyphrotator:linkage')}, ${expression(c)})`).join('; '));
   }
+  report('no purl names two files of different SHA-256 across the bills', [...sums]
+    .filter(([, found]) => found.size > 1).map(([purl, found]) => `${purl}: ${[...found]}`));
   console.log(`${number - failed} passed, ${failed} failed`);
   process.exitCode = failed ? 1 : 0;
 }
