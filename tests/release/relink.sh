@@ -4,8 +4,8 @@
 # folder whose path holds a space, as a user's may: they build the program and pass its
 # tests, and the tarball that they leave is that of another build of the same sources in
 # another folder, of no space, byte for byte. There is nothing to relink: the program holds
-# no code under the LGPL, as tests/release/notices.py finds in the linker's map, and the
-# README says so.
+# no code under the LGPL, as its notices say of the parts of the linker's map, and the README
+# says so (tests/release/notices.py checks both).
 # Usage: relink.sh SOURCE_DIR (on x86_64, in a git work tree, with what the linux-x86_64
 # workflow needs)
 #
