@@ -260,16 +260,10 @@ def needed(readelf, program):
 
 
 def package_of(path):
-    """The Debian binary package that holds path: dpkg knows a file by the path it was
-    unpacked to, which a merged /usr may have moved."""
-    tried = [os.path.normpath(path)]
-    tried.append(os.path.realpath(path))
-    for p in list(tried):
-        if p.startswith('/usr/'):
-            tried.append(p[4:])
-        else:
-            tried.append('/usr' + p)
-    for p in tried:
+    """The Debian binary package that holds path: dpkg knows a file by the path that it was
+    unpacked to, the one that the linker names or, where the linker reached it through a
+    link such as /lib of a merged /usr, the one that the link leads to."""
+    for p in (os.path.normpath(path), os.path.realpath(path)):
         found = run(['dpkg-query', '-S', p], check=False)
         # dpkg names a diversion of the path on a line of its own.
         holders = [line for line in found.stdout.splitlines()
@@ -278,7 +272,7 @@ def package_of(path):
         # musl-dev:amd64, is known by its architecture too.
         if found.returncode == 0 and holders:
             return holders[0].split(': ')[0].split(',')[0].strip(), p
-    return None, tried[0]
+    return None, os.path.normpath(path)
 
 
 FIELDS = ('Package', 'Architecture', 'Version', 'source:Package', 'source:Version',
