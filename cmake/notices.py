@@ -26,6 +26,7 @@ stops where a part comes from no package or from a library that LIBRARIES does n
 its licence would go unsaid.
 """
 import argparse
+import email
 import functools
 import hashlib
 import json
@@ -483,22 +484,17 @@ def exception_words(exception, path):
 def licence_text(path, short, files=None):
     """The text of a licence that a machine-readable Debian copyright file gives by its short
     name: in a paragraph of its own or in the first paragraph of files under it; of the files
-    that the pattern files names, where it is given."""
+    that the pattern files names, where it is given. Each paragraph's fields, with their
+    further lines, are read as Python's reader of mail headers reads them."""
     with open(path, encoding='utf-8') as f:
-        paragraphs = f.read().split('\n\n')
-    found = []
-    for paragraph in paragraphs:
-        licence = re.search(r'^License: *(.*)\n((?: .*\n?)+)', paragraph + '\n', re.M)
-        named = re.search(r'^Files:((?:.*\n?)(?: .*\n?)*)', paragraph + '\n', re.M)
-        if files and (not named or files not in named.group(1).split()):
-            continue
-        if licence and licence.group(1).strip() == short:
-            body = [line[1:] for line in licence.group(2).rstrip('\n').split('\n')]
-            found.append((paragraph.startswith('License:'),
-                          '\n'.join('' if line == '.' else line for line in body)))
+        paragraphs = [email.message_from_string(p) for p in f.read().split('\n\n')]
+    found = [p for p in paragraphs if (p['License'] or '').split('\n')[0].strip() == short
+             and (not files or files in (p['Files'] or '').split())]
     if not found:
         fail(f'{path} gives no text of the licence {short}' + (f' for {files}' if files else ''))
-    return sorted(found, key=lambda f: not f[0])[0][1]
+    # A paragraph of the licence alone has no Files, nor the Format of the header.
+    body = sorted(found, key=lambda p: 'Files' in p or 'Format' in p)[0]['License']
+    return '\n'.join('' if line[1:] == '.' else line[1:] for line in body.split('\n')[1:])
 
 
 def upstream(version):
