@@ -142,11 +142,14 @@ answers may also come on one line from a pipe or a file.")
 
 if(CMAKE_CROSSCOMPILING AND NOT archive AND NOT GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
 	# dpkg-shlibdeps takes the version of the C library that the program needs from the
-	# symbols of a copy of the tool chain's C library (cmake/debian_symbols.cmake).
-	include(${CMAKE_CURRENT_LIST_DIR}/debian_symbols.cmake)
-	glyphrotator_debian_symbols(${PROJECT_BINARY_DIR}/libc6 ${CMAKE_FIND_ROOT_PATH}
-		${CMAKE_READELF})
-	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/libc6/lib)
+	# symbols file of Debian's own C library of the architecture, which the cross tool chain's
+	# copy has none of, installed beside the machine's own.
+	if(NOT EXISTS /lib/${CMAKE_CXX_LIBRARY_ARCHITECTURE}/libc.so.6)
+		message(FATAL_ERROR "The package's dependency comes from the C library of "
+			"${GLYPHROTATOR_DEBIAN_ARCHITECTURE}: install the package "
+			"libc6:${GLYPHROTATOR_DEBIAN_ARCHITECTURE} (after dpkg --add-architecture "
+			"${GLYPHROTATOR_DEBIAN_ARCHITECTURE} && apt-get update)")
+	endif()
 elseif(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
 	# An RPM as Fedora and openSUSE make them: a capitalised summary, the licence marked as
 	# such, and the changelog of packaging/debian/changelog. The files are finished already:
