@@ -16,11 +16,11 @@ Program Files unless msiexec is given another or the installer remembers one, so
 MSI and the ZIP cannot hold different files: wixl-heat lists them for wixl. The cabinet's files,
 and the summary information's times of creation and of the last save, take the time EPOCH
 (seconds since 1970, as SOURCE_DATE_EPOCH has it): wixl writes the time of its run there,
-and runs under faketime, which gives it EPOCH for that. The product code is derived from the
-upgrade code and all that the package is built from: the files, their names, the template,
-the definitions, the version and the time. The package code, which names one MSI among all,
-is derived from the bytes of the package itself, and msibuild writes it in place of the one
-of chance that wixl writes. The -D definitions go on to wixl, for the
+and runs under faketime, which gives it EPOCH for that. The product code and the package
+code, which names one MSI among all, are derived from the upgrade code and the bytes of the
+package without them, which hold all that it is built from: the files, their names, the
+template, the definitions, the version and the time. msibuild writes both, the package code
+in place of the one of chance that wixl writes. The -D definitions go on to wixl, for the
 template. Each --file-version gives the file version and the languages of the version
 resource of a program or library, by its path below FOLDER, as the build gave them to it.
 
@@ -36,7 +36,6 @@ import hashlib
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -70,32 +69,6 @@ UPGRADE_MIGRATE_FEATURES, UPGRADE_VERSION_MAX_INCLUSIVE = 0x1, 0x200
 # it keeps these characters, drops blanks and dots, and writes _ for any other.
 SHORT_NAME = re.compile(r'[^\\?|><:/*"+,;=\[\]. ]{1,8}(\.[^\\?|><:/*"+,;=\[\]. ]{1,3})?')
 SHORT_CHARACTERS = r"A-Z0-9!#$%&()@^_`{}~-"
-
-def product_code_of(upgrade_code, folder, args):
-    """The product code of a package built from the files below folder with args: two
-    packages that differ in anything have different ones, so that the second, even of the
-    same version, is an upgrade that replaces the first; and every build of one package has
-    the same, so that installing it again leaves one installation."""
-    digest = hashlib.sha256()
-
-    def add(part):
-        part = part if isinstance(part, bytes) else str(part).encode('utf-8')
-        digest.update(struct.pack('<Q', len(part)) + part)
-
-    with open(args.template, 'rb') as f:
-        template = f.read()
-    for part in ('version', args.version, 'time', args.epoch, 'template', template,
-                 'definitions', len(args.define), *args.define):
-        add(part)
-    for where, folders, names in os.walk(folder):
-        folders.sort()
-        for name in sorted(names):
-            path = os.path.join(where, name)
-            add(os.path.relpath(path, folder).replace(os.sep, '/'))
-            with open(path, 'rb') as f:
-                add(f.read())
-    return uuid.uuid5(upgrade_code, f'ProductCode {digest.hexdigest()}')
-
 
 def fragment(args, shipped, work):
     """The WiX fragment that installs every file below the folder shipped into the
@@ -251,7 +224,6 @@ def build(args):
     if product is None or not product.get('UpgradeCode'):
         raise ValueError(f'{args.template} has no Product with an UpgradeCode')
     upgrade_code = uuid.UUID(product.get('UpgradeCode'))
-    product_code = product_code_of(upgrade_code, args.folder, args)
     # wixl 0.101 knows no AllowSameVersionUpgrades, and its major upgrade takes the versions
     # below this one alone: the attribute is taken off wixl's copy of the template, and the
     # Upgrade table is made to take this version too, as WiX makes it.
@@ -272,7 +244,7 @@ def build(args):
             f.write(fragment(args, shipped, work))
         msi = os.path.join(work, 'glyphrotator.msi')
         definitions = [f'Version={args.version}', f'Shipped={os.path.basename(shipped)}',
-                       'ProductCode={' + str(product_code).upper() + '}', *args.define]
+                       'ProductCode={' + str(uuid.UUID(int=0)).upper() + '}', *args.define]
         # faketime gives wixl the time EPOCH, in UTC, and stops its clock there.
         run([args.faketime, '-f', time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(args.epoch)),
              args.wixl, '-o', msi, *(f'--define={d}' for d in definitions), source, listing],
@@ -288,9 +260,14 @@ def build(args):
         if queries:
             run([args.msibuild, msi, *(part for query in queries for part in ('-q', query))],
                 work)
+        # The package's bytes without its product code and package code hold all that it is
+        # built from, and the two codes are derived from them.
         package_code(args, msi, uuid.UUID(int=0), work)
         with open(msi, 'rb') as f:
             digest = hashlib.sha256(f.read()).hexdigest()
+        code = '{' + str(uuid.uuid5(upgrade_code, f'ProductCode {digest}')).upper() + '}'
+        run([args.msibuild, msi, '-q', f'UPDATE `Property` SET `Value` = {literal(code)} '
+             "WHERE `Property` = 'ProductCode'"], work)
         package_code(args, msi, uuid.uuid5(upgrade_code, digest), work)
         shutil.move(msi, args.output + '.part')
     os.replace(args.output + '.part', args.output)
