@@ -45,40 +45,35 @@ import zipfile
 # What the project knows of each library that its programs may link: which files are its,
 # the Debian source packages that build it (a cross tool chain's packages are built from
 # the library's own source, which their Built-Using field names), and its licence, of which
-# LICENCES gives the texts. Debian's copyright files give the notices that the parts'
-# licences ask for; they ship whole, but for a licence under one of EXCEPTIONS, which asks
-# for none. A LicenseRef- licence is the one of the library's
-# Debian copyright file that has the name after LicenseRef-, of the paragraph of the files
-# that from names, where the file gives it more than once. members gives the licence of
-# archive members whose sources have one of their own, for the architectures of the library's
-# package that match. relink names the licence that lets one relink the program with a
-# changed library, where one does; everywhere, a package that every Debian system has, whose
-# copyright file is the library's, where there is one; cpe, the vendor and product of the
-# library's CPE, by which a scanner knows it; holder, who holds the copyright of its linked
-# parts, as a Debian copyright file names them.
+# LICENCES gives the texts; a library whose parts are under different licences names them
+# with their files among its parts, each with what it has of its own. Debian's copyright
+# files give the notices that the parts' licences ask for; they ship whole, but for a licence
+# under one of EXCEPTIONS, which asks for none. A LicenseRef- licence is the one of the
+# library's Debian copyright file that has the name after LicenseRef-, of the paragraph of
+# the files that from names, where the file gives it more than once. members gives the
+# licence of archive members whose sources have one of their own, for the architectures of
+# the library's package that match. relink names the licence that lets one relink the program
+# with a changed library, where one does; everywhere, a package that every Debian system has,
+# whose copyright file is the library's, where there is one; cpe, the vendor and product of
+# the library's CPE, by which a scanner knows it; holder, who holds the copyright of its
+# linked parts, as a Debian copyright file names them.
 LIBRARIES = [
-    {'name': 'GNU C Library', 'key': 'glibc', 'source': 'glibc',
-     'sources': r'glibc|cross-toolchain-base',
-     'files': r'lib(c|m|mvec|c_nonshared|pthread|dl|rt|util)(-[0-9.]+)?\.a|'
-              r'lib(c|m|mvec)\.so(\.[0-9]+)+|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+',
-     'licence': 'LGPL-2.1-or-later', 'relink': 'LGPL-2.1-or-later',
-     'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6',
-     'cpe': 'gnu:glibc', 'holder': 'Free Software Foundation, Inc.'},
-    # The start files, whose sources add to the LGPL an exception for linking them into any
-    # program, which Debian's copyright file of the library does not give. crti.o and crtn.o
-    # have it whole. crt1.o and its kin are made of start.S, which has it but on 64-bit ARM,
-    # abi-note.c, which has it, and init.c, which has not: the LGPL's terms stay for them.
-    {'name': 'GNU C Library', 'key': 'glibc-start', 'source': 'glibc',
-     'sources': r'glibc|cross-toolchain-base', 'files': r'[SMgr]?crt1\.o',
-     'licence': 'LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0-note',
-     'relink': 'LGPL-2.1-or-later',
-     'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6',
-     'cpe': 'gnu:glibc', 'holder': 'Free Software Foundation, Inc.'},
-    {'name': 'GNU C Library', 'key': 'glibc-init', 'source': 'glibc',
-     'sources': r'glibc|cross-toolchain-base', 'files': r'crt[in]\.o',
-     'licence': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note',
-     'relink': False, 'homepage': 'https://www.gnu.org/software/libc/', 'everywhere': 'libc6',
-     'cpe': 'gnu:glibc', 'holder': 'Free Software Foundation, Inc.'},
+    {'name': 'GNU C Library', 'source': 'glibc', 'sources': r'glibc|cross-toolchain-base',
+     'relink': 'LGPL-2.1-or-later', 'homepage': 'https://www.gnu.org/software/libc/',
+     'everywhere': 'libc6', 'cpe': 'gnu:glibc', 'holder': 'Free Software Foundation, Inc.',
+     'parts': [
+         {'key': 'glibc', 'licence': 'LGPL-2.1-or-later',
+          'files': r'lib(c|m|mvec|c_nonshared|pthread|dl|rt|util)(-[0-9.]+)?\.a|'
+                   r'lib(c|m|mvec)\.so(\.[0-9]+)+|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+'},
+         # The start files, whose sources add to the LGPL an exception for linking them into
+         # any program, which Debian's copyright file of the library does not give. crti.o and
+         # crtn.o have it whole. crt1.o and its kin are made of start.S, which has it but on
+         # 64-bit ARM, abi-note.c, which has it, and init.c, which has not: the LGPL's terms
+         # stay for them.
+         {'key': 'glibc-start', 'files': r'[SMgr]?crt1\.o',
+          'licence': 'LGPL-2.1-or-later AND LGPL-2.1-or-later WITH GCC-exception-2.0-note'},
+         {'key': 'glibc-init', 'files': r'crt[in]\.o', 'relink': False,
+          'licence': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note'}]},
     {'name': 'GCC run-time library', 'key': 'gcc', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?|gcc-mingw-w64',
      'files': r'libgcc(_eh|_s)?\.(a|so\.1)|crt(begin|end)[ST]?\.o|'
@@ -93,16 +88,14 @@ LIBRARIES = [
     # Its copyright file puts the start files, made of crt/*, in the public domain; of the rest,
     # under the MIT licence, a few functions are under the BSD and ISC licences, of which the
     # program takes 32-bit ARM's memcpy, from src/string/arm/memcpy.S.
-    {'name': 'musl C library', 'key': 'musl', 'source': 'musl', 'sources': r'musl',
-     'files': r'lib(c|m|pthread|dl|rt|util|xnet|resolv)\.a',
-     'licence': 'MIT', 'relink': False, 'homepage': 'https://musl.libc.org/',
-     'cpe': 'musl-libc:musl',
-     'members': [{'architectures': r'arm(hf|el)', 'members': r'memcpy\.lo',
-                  'source': 'src/string/arm/memcpy.S', 'licence': 'BSD-2-Clause'}]},
-    {'name': 'musl C library', 'key': 'musl-start', 'source': 'musl', 'sources': r'musl',
-     'files': r'[Sr]?crt1\.o|crt[in]\.o', 'licence': 'LicenseRef-public-domain',
-     'from': 'crt/*', 'relink': False, 'homepage': 'https://musl.libc.org/',
-     'cpe': 'musl-libc:musl'},
+    {'name': 'musl C library', 'source': 'musl', 'sources': r'musl', 'relink': False,
+     'homepage': 'https://musl.libc.org/', 'cpe': 'musl-libc:musl', 'parts': [
+         {'key': 'musl', 'licence': 'MIT',
+          'files': r'lib(c|m|pthread|dl|rt|util|xnet|resolv)\.a',
+          'members': [{'architectures': r'arm(hf|el)', 'members': r'memcpy\.lo',
+                       'source': 'src/string/arm/memcpy.S', 'licence': 'BSD-2-Clause'}]},
+         {'key': 'musl-start', 'files': r'[Sr]?crt1\.o|crt[in]\.o',
+          'licence': 'LicenseRef-public-domain', 'from': 'crt/*'}]},
     # Its start-up code and the import stubs are in the public domain, the rest under the
     # Zope Public License, and its number formatting comes from David M. Gay's gdtoa.
     {'name': 'mingw-w64 run-time', 'key': 'mingw-w64', 'source': 'mingw-w64',
@@ -148,7 +141,9 @@ EXCEPTIONS = {
                                 r'^requirements of the license of GCC\.$'}}
 OWN_LICENCE = 'MIT'
 LICENCE_TEXTS = '/usr/share/common-licenses'
-LIBRARY = {library['key']: library for library in LIBRARIES}
+# Each part of a library, by its key, with what the library says of all its parts.
+LIBRARY = {part['key']: part for part in ({**library, **own} for library in LIBRARIES
+                                           for own in library.get('parts', [{}]))}
 OBJECT = re.compile(r'.+\.(o|obj|res)$')
 # What link-time optimisation compiles of the inputs that the map names, each named for
 # itself, in temporary files of the link: GCC's plugin names them ccXXXXXX.ltrans0.ltrans.o
@@ -289,7 +284,7 @@ def package_facts(package):
 
 
 def library_of(file_name, package):
-    for library in LIBRARIES:
+    for library in LIBRARY.values():
         if re.fullmatch(library['files'], file_name) and \
                 re.fullmatch(library['sources'], package['source:Package']):
             return library
@@ -371,7 +366,7 @@ def facts(args):
             package.update({'Package': 'unpackaged',
                             'Version': 'unknown', 'Architecture': 'unknown',
                             'Maintainer': 'the builder <builder@localhost.invalid>'})
-            library = [lib for lib in LIBRARIES if re.fullmatch(lib['files'], file_name)]
+            library = [lib for lib in LIBRARY.values() if re.fullmatch(lib['files'], file_name)]
             if not library:
                 fail(f'{path} is linked into the program, and neither is it of a Debian '
                      'package nor of a library that cmake/notices.py knows')
