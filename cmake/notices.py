@@ -835,8 +835,7 @@ def bom(args):
                    'supplier': authors,
                    'hashes': [{'alg': 'SHA-256', 'content': held.pop(shipped[0])}],
                    'licenses': [{'expression': fact['licence']}],
-                   'properties': [{'name': 'glyphrotator:built-from', 'value': sources_name},
-                                  {'name': 'glyphrotator:file', 'value': shipped[0]}]}
+                   'properties': [{'name': 'glyphrotator:file', 'value': shipped[0]}]}
         if linked_texts:
             program['evidence'] = licence_evidence(linked_texts)
         components.insert(0, program)
@@ -867,9 +866,6 @@ def bom(args):
             library.update(common)
             library['properties'] = [
                 {'name': 'glyphrotator:linkage', 'value': c['linkage']},
-                {'name': 'glyphrotator:provided-by',
-                 'value': f"the package {c['package']}, which it depends on"
-                 if c['package'] else 'the system'},
                 {'name': 'glyphrotator:built-against',
                  'value': f"{c['source']} {c['upstream_version']}"},
                 {'name': 'glyphrotator:built-with', 'value': c['built_with']}, *copyrights] + \
