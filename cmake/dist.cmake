@@ -44,10 +44,13 @@ set(packages ${PROJECT_SOURCE_DIR}/build/release/${PROJECT_NAME}_${PROJECT_VERSI
 	${PROJECT_SOURCE_DIR}/build/rpm-aarch64/${release}-1.aarch64.rpm)
 set(source_tarball ${artifacts}/${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
 
+# git diff names the tracked files that differ from the last commit, and fails where any does:
+# they are to be committed or stashed first.
 add_custom_target(dist_committed
-	COMMAND ${CMAKE_COMMAND} "-DGIT=${git}" -D SOURCES=${PROJECT_SOURCE_DIR}
-		-P ${CMAKE_CURRENT_LIST_DIR}/dist_committed.cmake
-	VERBATIM)
+	COMMAND ${git} diff --stat --exit-code HEAD --
+	COMMENT "Checking that the tracked files, which the packages are built from, are those of \
+the last commit, which the source tarball packs"
+	WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)
 set(workflows deb windows linux-x86_64 linux-aarch64 linux-armhf deb-arm64 deb-armhf
 	rpm-x86_64 rpm-aarch64)
 set(built "")
