@@ -39,15 +39,12 @@ function(glyphrotator_work_tree out source git)
 	if(NOT git)
 		return()
 	endif()
-	execute_process(COMMAND ${git} -c safe.directory=${source} rev-parse --show-toplevel
-		WORKING_DIRECTORY ${source}
-		OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-	if(top AND EXISTS "${top}")
-		file(REAL_PATH "${top}" top)
-		file(REAL_PATH "${source}" source)
-		if(top STREQUAL source)
-			set(${out} TRUE PARENT_SCOPE)
-		endif()
+	# git names the folder's path below the top of its work tree: none at the top itself.
+	execute_process(COMMAND ${git} -c safe.directory=${source} rev-parse --show-prefix
+		WORKING_DIRECTORY ${source} RESULT_VARIABLE failed
+		OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+	if(NOT failed AND prefix STREQUAL "")
+		set(${out} TRUE PARENT_SCOPE)
 	endif()
 endfunction()
 
