@@ -1,8 +1,7 @@
 # Copies the packages that match PACKAGES into ARTIFACTS, beside the source tarball SOURCE,
 # gives each artifact its bill of materials, ARTIFACT.cdx.json, from the facts that its
-# build folder found of its program (notices/facts.json), and writes SHA256SUMS over all of
-# them, in the form that sha256sum -c reads. Each pattern must match a package, so that none
-# is left out unseen.
+# build folder found of its program (notices/facts.json), and has sha256sum write SHA256SUMS
+# over all of them. Each pattern must match a package, so that none is left out unseen.
 # Usage: cmake -D ARTIFACTS=DIR -D SOURCE=TARBALL -D PACKAGES=glob;glob -D PYTHON=...
 #        -D VERSION=X.Y.Z -D SOURCES=DIR -D GIT=... -P dist_sums.cmake
 #
@@ -38,11 +37,8 @@ endwhile()
 file(GLOB artifacts RELATIVE ${ARTIFACTS} ${ARTIFACTS}/*)
 list(REMOVE_ITEM artifacts SHA256SUMS)
 list(SORT artifacts)
-set(sums "")
-foreach(name IN LISTS artifacts)
-	file(SHA256 ${ARTIFACTS}/${name} sum)
-	string(APPEND sums "${sum}  ${name}\n")
-endforeach()
+execute_process(COMMAND sha256sum ${artifacts} WORKING_DIRECTORY ${ARTIFACTS}
+	OUTPUT_VARIABLE sums COMMAND_ERROR_IS_FATAL ANY)
 file(WRITE ${ARTIFACTS}/SHA256SUMS "${sums}")
 message(STATUS "The artifacts, their bills of materials and their SHA-256 sums are in "
 	"${ARTIFACTS}:\n${sums}")
