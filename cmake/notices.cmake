@@ -67,8 +67,23 @@ function(glyphrotator_notices target)
 	endif()
 	# The facts' command, but for the map, program and output, is the target's property
 	# GLYPHROTATOR_FACTS too: the test notices_locale finds those of a link of its own with it.
+	# The program's own sources, as CMake knows them: those of its target and of each library
+	# of the project that it links, and that the libraries link.
+	set(sources "")
+	set(linking ${target})
+	while(linking)
+		list(POP_FRONT linking linked)
+		list(APPEND sources $<TARGET_PROPERTY:${linked},SOURCES>)
+		get_target_property(libraries ${linked} LINK_LIBRARIES)
+		foreach(library IN LISTS libraries)
+			if(TARGET ${library})
+				list(APPEND linking ${library})
+			endif()
+		endforeach()
+	endwhile()
 	set(find_facts ${Python3_EXECUTABLE} ${script} facts --readelf ${readelf}
-		--sources ${PROJECT_SOURCE_DIR} --system ${system})
+		--sources ${PROJECT_SOURCE_DIR} --build ${PROJECT_BINARY_DIR} --system ${system}
+		--compiled ${sources})
 	set_property(TARGET ${target} PROPERTY GLYPHROTATOR_FACTS ${find_facts})
 	add_custom_command(OUTPUT ${facts}
 		COMMAND ${find_facts} --map ${notices}/${target}.map --program $<TARGET_FILE:${target}>

@@ -7,8 +7,8 @@ from those facts alone the notices, the Debian copyright file and the bill of ma
 that none of them can say what another does not.
 
 Usage:
-  notices.py facts --map MAP --program PROGRAM --readelf PATH --sources DIR --output FACTS
-                   [--system debian|other]
+  notices.py facts --map MAP --program PROGRAM --readelf PATH --sources DIR --build DIR
+                   --compiled SOURCE... --output FACTS [--system debian|other]
   notices.py text --facts FACTS --title TEXT --folder DIR [--crlf] [--suffix .txt]
   notices.py debian --facts FACTS --template COPYRIGHT_IN --licence LICENSE
                     --program PATH_IN_THE_PACKAGE --output PATH
@@ -19,7 +19,9 @@ The bill of materials of the source tarball itself takes no facts: --facts none.
 
 --system says what installs the program: a Debian package (debian), whose dependencies name
 the packages of the libraries that the program loads, or anything else (other), which says
-only what the program asks of the system that runs it.
+only what the program asks of the system that runs it. --compiled names the program's own
+sources as CMake gives them, in the folder --sources or the build folder --build, each
+argument one or a CMake list of them.
 
 facts reads the map, the program and the build machine's dpkg database, at build time, and
 stops where a part comes from no package or from a library that LIBRARIES does not know:
@@ -302,37 +304,16 @@ def library_source(library, package):
     return package['source:Package'], package['source:Version']
 
 
-def own_sources(objects, members, sources):
-    """The files of the project that the program's own objects were compiled from."""
-    tree = {}
-    for where, folders, files in os.walk(sources):
-        folders[:] = [f for f in folders if f not in ('.git', 'build')]
-        for name in files:
-            tree.setdefault(name, []).append(os.path.relpath(os.path.join(where, name), sources))
-    found = []
-    compiled = [o for o in objects if not os.path.isabs(o)]
-    for archive, names in members.items():
-        if not os.path.isabs(archive):
-            target = re.sub(r'^lib|\.a$', '', os.path.basename(archive))
-            compiled += [os.path.join('CMakeFiles', f'{target}.dir', '*', n) for n in names]
-    for compiled_object in compiled:
-        name = re.sub(r'\.(o|obj|res)$', '', os.path.basename(compiled_object))
-        relative = re.sub(r'^.*?\.dir/', '', compiled_object)
-        relative = re.sub(r'\.(o|obj|res)$', '', relative)
-        if '*' not in relative and os.path.isfile(os.path.join(sources, relative)):
-            found.append(relative)
-            continue
-        # Made from a template at configure time (the Windows resource), or a member whose
-        # folder the archive does not keep.
-        candidates = tree.get(name, []) + tree.get(name + '.in', [])
-        if len(candidates) != 1:
-            fail(f'the own object {compiled_object} comes from {candidates or "no source"}')
-        found.append(candidates[0])
-    result = []
-    for path in sorted(set(found)):
-        with open(os.path.join(sources, path), 'rb') as f:
-            result.append({'path': path, 'sha256': hashlib.sha256(f.read()).hexdigest()})
-    return result
+def own_sources(compiled, top, build):
+    """The files of the project that the program is compiled from, each with its SHA-256: the
+    sources that CMake names of its target and libraries, in the folder top, but for those
+    that configuring made in the build folder, which name their templates beside them."""
+    paths = set()
+    for given in (path for names in compiled for path in names.split(';') if path):
+        path = os.path.join(top, given)
+        if not os.path.realpath(path).startswith(os.path.join(os.path.realpath(build), '')):
+            paths.add(os.path.relpath(path, top))
+    return [{'path': path, 'sha256': sha256(os.path.join(top, path))} for path in sorted(paths)]
 
 
 def facts(args):
@@ -444,7 +425,7 @@ def facts(args):
               'licence': joined([OWN_LICENCE] + [c['licence'] for c in components
                                                  if c['linkage'] == 'static']),
               'distribution': distribution(),
-              'own_sources': own_sources(objects, members, args.sources),
+              'own_sources': own_sources(args.compiled, args.sources, args.build),
               'components': components}
     write(args.output, json.dumps(result, indent=1) + '\n')
 
@@ -1106,8 +1087,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     commands = parser.add_subparsers(dest='command', required=True)
     p = commands.add_parser('facts')
-    for option in ('map', 'program', 'readelf', 'sources', 'output'):
+    for option in ('map', 'program', 'readelf', 'sources', 'build', 'output'):
         p.add_argument('--' + option, required=True)
+    p.add_argument('--compiled', nargs='+', required=True)
     p.add_argument('--system', choices=('debian', 'other'), default='debian')
     p = commands.add_parser('text')
     for option in ('facts', 'title', 'folder'):
