@@ -41,6 +41,7 @@ import tarfile
 import tempfile
 import textwrap
 import time
+import urllib.parse
 import uuid
 import zipfile
 
@@ -812,7 +813,7 @@ def bom(args):
             fail(f"{name} holds {len(shipped)} files named {fact['program']}, not one")
         # The program holds its own code and what is linked into it, as the artifact does.
         program = {'type': 'application', 'bom-ref': 'program', 'name': fact['program'],
-                   'version': version, 'purl': f'{own_purl}#{subpath(shipped[0])}',
+                   'version': version, 'purl': f'{own_purl}#{escaped(shipped[0], safe="/")}',
                    'supplier': authors,
                    'hashes': [{'alg': 'SHA-256', 'content': held.pop(shipped[0])}],
                    'licenses': [{'expression': fact['licence']}],
@@ -916,7 +917,7 @@ def parts(component, at):
     found = []
     for part in component['parts']:
         path = part['file'].lstrip('/')
-        named = {'type': 'file', 'bom-ref': f'{at}#{subpath(path)}', 'name': path}
+        named = {'type': 'file', 'bom-ref': f'{at}#{escaped(path, safe="/")}', 'name': path}
         if component['provider'] == 'debian':
             named['purl'] = named['bom-ref']
         named['licenses'] = [{'expression': component['licence']}]
@@ -1007,20 +1008,14 @@ def artifact_purl(path, version):
             f'?file_name={escaped(os.path.basename(path))}')
 
 
-def subpath(path):
-    """A path as the subpath of a purl: each of its segments percent-encoded."""
-    return '/'.join(escaped(segment) for segment in path.split('/'))
+# A purl's version or qualifier value, with the characters that it may not hold
+# percent-encoded, as urllib quotes them; a path as its subpath, each segment so (safe='/').
+escaped = functools.partial(urllib.parse.quote, safe='')
 
 
 def cpe_escaped(text):
     """A CPE's version, with the characters that the formatted string quotes quoted."""
     return re.sub(r'([^A-Za-z0-9._-])', r'\\\1', text)
-
-
-def escaped(text):
-    """A purl's version or qualifier value, with the characters that it may not hold as they
-    are percent-encoded."""
-    return re.sub(r'[^A-Za-z0-9._~-]', lambda m: f'%{ord(m.group(0)):02X}', text)
 
 
 def purl(component, distro):
