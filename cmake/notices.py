@@ -330,8 +330,6 @@ def facts(args):
         paths = [p for p in loaded if os.path.basename(p) == os.path.basename(name)]
         paths += [os.path.realpath(p) for p in loaded
                   if os.path.basename(os.path.realpath(p)).startswith(os.path.basename(name))]
-        if os.path.isabs(name) and not paths:
-            paths = [name]
         if not paths:
             fail(f'the program loads {name}, which the linker did not load')
         parts.append((paths[0], None, 'dynamic', name))
