@@ -197,42 +197,29 @@ MEMBERS_HEADING = 'Archive member included to satisfy reference by file (symbol)
 
 def read_map(path):
     """The objects linked whole, the archive members pulled in, and the shared libraries
-    that the linker loaded, in the order of the map."""
-    objects, members, loaded, archives = [], {}, [], []
-    section = None
-    headings = set()
+    that the linker loaded, in the order of the map: each input on a line LOAD of its own,
+    and each member, as archive(member), at the start of a line of the paragraph under the
+    heading of the members, each found as Python's patterns find lines."""
     with open(path, encoding='utf-8', errors='replace') as f:
-        for line in f:
-            line = line.rstrip('\n')
-            if line in (MAP_HEADING, MEMBERS_HEADING):
-                headings.add(line)
-            if line.startswith('Archive member included'):
-                section = 'members'
-            elif line and not line[0].isspace() and section == 'members':
-                found = re.match(r'(\S+?)\(([^()]+)\)(\s|$)', line)
-                if found:
-                    members.setdefault(found.group(1), [])
-                    if found.group(2) not in members[found.group(1)]:
-                        members[found.group(1)].append(found.group(2))
-                else:
-                    section = None
-            if line.startswith('LOAD '):
-                section = None
-                name = line[5:].strip()
-                if OBJECT.match(name) and not LTO_TEMPORARY.fullmatch(name):
-                    objects.append(name)
-                elif re.search(r'\.so(\.[0-9]+)*$', name):
-                    loaded.append(name)
-                elif name.endswith('.a'):
-                    archives.append(name)
+        text = f.read()
+    inputs = [name.strip() for name in re.findall(r'^LOAD (.+)$', text, re.M)]
+    objects = [n for n in inputs if OBJECT.match(n) and not LTO_TEMPORARY.fullmatch(n)]
+    loaded = [n for n in inputs if re.search(r'\.so(\.[0-9]+)*$', n)]
+    archives = [n for n in inputs if n.endswith('.a')]
+    members = {}
+    paragraphs = text.partition(MEMBERS_HEADING)[2].split('\n\n')
+    for archive, member in re.findall(r'^(\S+?)\(([^()]+)\)(?:\s|$)', ''.join(paragraphs[1:2]),
+                                      re.M):
+        if member not in members.setdefault(archive, []):
+            members[archive].append(member)
     if not objects:
         fail(f'{path} names no object: is it a linker map?')
     # A linker that speaks another language writes its headings in it, and the members that
     # it took would go unseen.
-    if MAP_HEADING not in headings:
+    if not re.search(f'^{MAP_HEADING}$', text, re.M):
         fail(f'{path} has no heading "{MAP_HEADING}": the linker wrote it in another '
              "language than the C locale's")
-    if archives and MEMBERS_HEADING not in headings:
+    if archives and not re.search(rf'^{re.escape(MEMBERS_HEADING)}$', text, re.M):
         fail(f'{path} loaded {len(archives)} archives, such as {archives[0]}, and has no '
              f'heading "{MEMBERS_HEADING}": the linker wrote it in another language than '
              "the C locale's")
