@@ -121,7 +121,6 @@ set(CPACK_PACKAGE_VENDOR "the glyphrotator authors")
 # There is no address to write to yet, and the reserved .invalid domain says so.
 set(CPACK_PACKAGE_CONTACT "glyphrotator authors <maintainers@glyphrotator.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encrypt or decrypt one word with the Caesar shift cipher")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # The Windows program is stripped as it is linked.
 if(NOT WIN32)
 	set(CPACK_STRIP_FILES ON)
