@@ -150,11 +150,11 @@ if(CMAKE_CROSSCOMPILING AND NOT archive AND NOT GLYPHROTATOR_PACKAGE_FORMAT STRE
 			"${GLYPHROTATOR_DEBIAN_ARCHITECTURE} && apt-get update)")
 	endif()
 elseif(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
-	# An RPM as Fedora and openSUSE make them: a capitalised summary, the licence marked as
-	# such, and the changelog of packaging/debian/changelog. The files are finished already:
-	# rpm's own finishing would strip the program and compress the page again with the
-	# builder's tools, which know no other architecture. The payload is compressed with xz,
-	# which every rpm of the last decade reads.
+	# An RPM as Fedora and openSUSE make them: the project's description, which is capitalised,
+	# as its summary, the licence marked as such, and the changelog of packaging/debian/changelog.
+	# The files are finished already: rpm's own finishing would strip the program and compress
+	# the page again with the builder's tools, which know no other architecture. The payload is
+	# compressed with xz, which every rpm of the last decade reads.
 	if(NOT GLYPHROTATOR_RPM_ARCHITECTURE)
 		message(FATAL_ERROR "RPM's name for ${CMAKE_SYSTEM_PROCESSOR} is not in "
 			"cmake/architectures.cmake")
@@ -169,10 +169,7 @@ elseif(GLYPHROTATOR_PACKAGE_FORMAT STREQUAL "RPM")
 	# The licence is that of all that the program holds, which cmake/cpack_time.cmake reads
 	# from the facts of its link as cpack packs.
 	set(CPACK_GLYPHROTATOR_FACTS ${PROJECT_BINARY_DIR}/notices/facts.json)
-	string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 0 1 first)
-	string(SUBSTRING "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}" 1 -1 rest)
-	string(TOUPPER "${first}" first)
-	set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
+	set(CPACK_RPM_PACKAGE_SUMMARY "${PROJECT_DESCRIPTION}")
 	set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 	set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm/changelog)
 	set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
