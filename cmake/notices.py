@@ -45,8 +45,8 @@ import urllib.parse
 import uuid
 import zipfile
 
-# What the project knows of each library that its programs may link: which files are its,
-# the Debian source packages that build it (a cross tool chain's packages are built from
+# What the project knows of each library that its programs link: the files of it that they
+# link, and no others, the Debian source packages that build it (a cross tool chain's packages are built from
 # the library's own source, which their Built-Using field names), and its licence, of which
 # LICENCES gives the texts; a library whose parts are under different licences names them
 # with their files among its parts, each with what it has of its own. Debian's copyright
@@ -66,8 +66,7 @@ LIBRARIES = [
      'everywhere': 'libc6', 'cpe': 'gnu:glibc', 'holder': 'Free Software Foundation, Inc.',
      'parts': [
          {'key': 'glibc', 'licence': 'LGPL-2.1-or-later',
-          'files': r'lib(c|m|mvec|c_nonshared|pthread|dl|rt|util)(-[0-9.]+)?\.a|'
-                   r'lib(c|m|mvec)\.so(\.[0-9]+)+|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+'},
+          'files': r'libc\.so\.6|ld-linux[-a-z0-9_.]*\.so(\.[0-9]+)+'},
          # The start files, whose sources add to the LGPL an exception for linking them into
          # any program, which Debian's copyright file of the library does not give. crti.o and
          # crtn.o have it whole. crt1.o and its kin are made of start.S, which has it but on
@@ -79,8 +78,7 @@ LIBRARIES = [
           'licence': 'LGPL-2.1-or-later WITH GCC-exception-2.0-note'}]},
     {'name': 'GCC run-time library', 'key': 'gcc', 'source': r'gcc-[0-9]+',
      'sources': r'gcc-[0-9]+(-cross)?|gcc-mingw-w64',
-     'files': r'libgcc(_eh|_s)?\.(a|so\.1)|crt(begin|end)[ST]?\.o|'
-              r'libstdc\+\+\.(a|so(\.[0-9]+)+)|libsupc\+\+\.a',
+     'files': r'libgcc(_eh)?\.a|crt(begin|end)[ST]?\.o',
      'licence': 'GPL-3.0-or-later WITH GCC-exception-3.1',
      'relink': False, 'homepage': 'https://gcc.gnu.org/', 'everywhere': 'libgcc-s1',
      'cpe': 'gnu:gcc', 'holder': 'Free Software Foundation, Inc.'},
@@ -94,7 +92,7 @@ LIBRARIES = [
     {'name': 'musl C library', 'source': 'musl', 'sources': r'musl', 'relink': False,
      'homepage': 'https://musl.libc.org/', 'cpe': 'musl-libc:musl', 'parts': [
          {'key': 'musl', 'licence': 'MIT',
-          'files': r'lib(c|m|pthread|dl|rt|util|xnet|resolv)\.a',
+          'files': r'libc\.a',
           'members': [{'architectures': r'arm(hf|el)', 'members': r'memcpy\.lo',
                        'source': 'src/string/arm/memcpy.S', 'licence': 'BSD-2-Clause'}]},
          {'key': 'musl-start', 'files': r'[Sr]?crt1\.o|crt[in]\.o',
