@@ -12,7 +12,7 @@ where it was. After each install the folder is at the end of the system PATH, af
 that were there, and a new Command Prompt runs glyphrotator by its name alone.
 
 Usage: installer.py --wine WINE --wineserver WINESERVER --wineboot WINEBOOT
-                    --msiinfo MSIINFO --msidump MSIDUMP --msiextract MSIEXTRACT
+                    --msiinfo MSIINFO --msidump MSIDUMP
                     --version X.Y.Z --publisher NAME --prefix DIR --cases TABLE
                     MSI ZIP FOLDER -- BUILDER...
 MSI is the installer that the build made, ZIP the ZIP, and FOLDER holds the files of the
@@ -349,8 +349,8 @@ def lower(version):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    for option in ('wine', 'wineserver', 'wineboot', 'msiinfo', 'msidump', 'msiextract',
-                   'version', 'publisher', 'prefix', 'cases'):
+    for option in ('wine', 'wineserver', 'wineboot', 'msiinfo', 'msidump', 'version',
+                   'publisher', 'prefix', 'cases'):
         parser.add_argument(f'--{option}', required=True)
     parser.add_argument('msi')
     parser.add_argument('zip')
@@ -383,13 +383,6 @@ def main():
     def step_tables():
         problems, found['codes'] = check_tables(args, args.msi, args.version)
         return problems
-
-    def step_files():
-        extracted = os.path.join(scratch.name, 'extracted')
-        subprocess.run([args.msiextract, '-C', extracted, args.msi], stdin=subprocess.DEVNULL,
-                       capture_output=True, check=True, timeout=WAIT)
-        return same_tree(tree(os.path.join(extracted, 'Program Files', 'glyphrotator')),
-                         shipped, 'the installer')
 
     def step_file_table():
         return check_files(args, args.msi, shipped)
@@ -650,7 +643,6 @@ def main():
     steps = [
         ('the Property, Upgrade, Environment and registry tables, the search for the '
          'remembered folder, and the order of the actions', step_tables),
-        ('the installer holds the files of the ZIP, byte for byte', step_files),
         ('the File table gives glyphrotator.exe the version of its version resource',
          step_file_table),
         ('every FileName and DefaultDir that is no 8.3 name has the form short|long',

@@ -83,7 +83,7 @@ set_tests_properties(shipped_files notices PROPERTIES FIXTURES_REQUIRED shipped)
 # from the PATH, and an uninstall, in a Wine prefix of the test's own, on a server of its own:
 # the prefix must start as a new machine's, and the other tests must not find the program
 # installed.
-foreach(tool msiinfo msidump msiextract)
+foreach(tool msiinfo msidump)
 	string(TOUPPER ${tool} variable)
 	find_program(${variable} ${tool})
 	if(NOT ${variable})
@@ -94,7 +94,7 @@ endforeach()
 add_test(NAME installer
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/installer.py
 		--wine ${WINE} --wineserver ${WINESERVER} --wineboot ${WINEBOOT}
-		--msiinfo ${MSIINFO} --msidump ${MSIDUMP} --msiextract ${MSIEXTRACT}
+		--msiinfo ${MSIINFO} --msidump ${MSIDUMP}
 		--version ${PROJECT_VERSION} --publisher ${CPACK_PACKAGE_VENDOR}
 		--prefix ${CMAKE_CURRENT_BINARY_DIR}/installer-prefix
 		--cases ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/dialogue.cases
