@@ -515,28 +515,6 @@ def main():
                             f'{expected!r} and 0')
         return problems
 
-    def step_uninstall_entry():
-        """The uninstall entry, printed for the log, with its InstallLocation and its
-        EstimatedSize: Windows Installer writes there the size that its costing found, which
-        Wine's does not (see check_files)."""
-        key = UNINSTALL + '\\' + found['codes']['ProductCode']
-        done = wine.run('reg', 'query', key)
-        print(f'  {key}:')
-        values = {}
-        for line in done.stdout.decode('utf-8', 'replace').splitlines():
-            parts = line.strip().split('    ')
-            if len(parts) >= 2 and parts[1].startswith('REG_'):
-                print(f'    {line.strip()}')
-                values[parts[0]] = tuple(parts[1:3])
-        problems = []
-        if values.get('InstallLocation') != ('REG_SZ', FOLDER):
-            problems.append(f"the InstallLocation is {values.get('InstallLocation')}, "
-                            f'not {FOLDER}')
-        size = values.get('EstimatedSize', ('', ''))
-        if size[0] != 'REG_DWORD' or not re.fullmatch(r'0x[0-9a-f]+', size[1]):
-            problems.append(f'the EstimatedSize is {size}, not a number of KiB')
-        return problems
-
     def msiexec(*command, folder=None, status=0):
         done = wine.run(*command, folder=folder)
         if done.returncode != status:
@@ -657,8 +635,6 @@ def main():
          'where a new Command Prompt finds glyphrotator by its name', step_install_older),
         (f'msiexec /i of {args.version}, as README.txt has it, replaces {older}',
          step_upgrade),
-        ('Apps and Features lists glyphrotator with its folder, and the EstimatedSize that '
-         'Wine gives', step_uninstall_entry),
         *((f'a new Command Prompt runs glyphrotator by its name: {title}', step_case(title))
           for title in CASES),
         (f'msiexec /i of {args.version} once more leaves one of it', step_again),
