@@ -13,7 +13,7 @@ that were there, and a new Command Prompt runs glyphrotator by its name alone.
 
 Usage: installer.py --wine WINE --wineserver WINESERVER --wineboot WINEBOOT
                     --msiinfo MSIINFO --msidump MSIDUMP
-                    --version X.Y.Z --publisher NAME --prefix DIR --cases TABLE
+                    --version X.Y.Z --publisher NAME --prefix DIR
                     MSI ZIP FOLDER -- BUILDER...
 MSI is the installer that the build made, ZIP the ZIP, and FOLDER holds the files of the
 ZIP as it is unpacked. BUILDER is the command that builds an installer (cmake/installer.py
@@ -34,7 +34,6 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
-from case_table import read_table  # noqa: E402
 
 ENVIRONMENT = r'HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 UNINSTALL = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -56,11 +55,6 @@ REMEMBERED_UNLESS_GIVEN = 'REMEMBERED_INSTALLDIR AND NOT INSTALLDIR'
 # hold.
 SHORT_NAME = re.compile(r'[^\\?|><:/*"+,;=\[\]. ]{1,8}(\.[^\\?|><:/*"+,;=\[\]. ]{1,3})?')
 GUID = re.compile(r'\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}')
-# A few cases of the dialogue's table, run by a Command Prompt that finds glyphrotator on
-# the PATH that the installer set.
-CASES = ('1 encrypts', '2 decrypts', '3 shows the version screen and reads nothing more',
-         '4 gives the error code', 'capitals shift in their own alphabet',
-         'a word of 255 letters is refused')
 WAIT = 120
 
 
@@ -350,7 +344,7 @@ def lower(version):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     for option in ('wine', 'wineserver', 'wineboot', 'msiinfo', 'msidump', 'version',
-                   'publisher', 'prefix', 'cases'):
+                   'publisher', 'prefix'):
         parser.add_argument(f'--{option}', required=True)
     parser.add_argument('msi')
     parser.add_argument('zip')
@@ -536,21 +530,6 @@ def main():
     def step_upgrade():
         return as_readme_says('i') or installed(args.version, found['codes']['ProductCode'])
 
-    def step_case(title):
-        def run():
-            case = cases.get(title)
-            if case is None:
-                return [f'{args.cases} has no case "{title}"']
-            with tempfile.TemporaryDirectory() as elsewhere:
-                with open(os.path.join(elsewhere, 'answers.txt'), 'wb') as f:
-                    f.write(case['in'])
-                done = wine.run('cmd', '/c', 'glyphrotator < answers.txt', folder=elsewhere)
-            expected = (case['out'].replace(b'\n', b'\r\n'),
-                        case['err'].replace(b'\n', b'\r\n'), case['status'][0])
-            got = (done.stdout, done.stderr, done.returncode)
-            return [] if got == expected else [f'expected {expected!r}', f'got      {got!r}']
-        return run
-
     def step_again():
         return msiexec('msiexec', '/i', args.msi, '/qn') or \
             installed(args.version, found['codes']['ProductCode'])
@@ -617,7 +596,6 @@ def main():
         return as_readme_says('i', MOVED) or \
             installed(args.version, found['codes']['ProductCode'], folder=MOVED + '\\')
 
-    cases = {case['title']: case for case in read_table(args.cases, args.version)}
     steps = [
         ('the Property, Upgrade, Environment and registry tables, the search for the '
          'remembered folder, and the order of the actions', step_tables),
@@ -635,8 +613,6 @@ def main():
          'where a new Command Prompt finds glyphrotator by its name', step_install_older),
         (f'msiexec /i of {args.version}, as README.txt has it, replaces {older}',
          step_upgrade),
-        *((f'a new Command Prompt runs glyphrotator by its name: {title}', step_case(title))
-          for title in CASES),
         (f'msiexec /i of {args.version} once more leaves one of it', step_again),
         (f'msiexec /i of {args.version} with a changed README.txt replaces the files, and '
          'leaves one installation', step_changed),

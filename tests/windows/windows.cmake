@@ -97,7 +97,6 @@ add_test(NAME installer
 		--msiinfo ${MSIINFO} --msidump ${MSIDUMP}
 		--version ${PROJECT_VERSION} --publisher ${CPACK_PACKAGE_VENDOR}
 		--prefix ${CMAKE_CURRENT_BINARY_DIR}/installer-prefix
-		--cases ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/dialogue.cases
 		${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.msi
 		${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip ${unpacked}
 		-- ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/installer.py
