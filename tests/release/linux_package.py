@@ -396,10 +396,7 @@ def main():
     parser.add_argument('root')
     args = parser.parse_args()
     # The time that the build gave the package's files, found as the build finds it.
-    epoch = int(subprocess.run(
-        [args.cmake, f'-DSOURCES={args.sources}', f'-DGIT={args.git}', '-P',
-         os.path.join(os.path.dirname(os.path.abspath(__file__)), 'source_date.cmake')],
-        capture_output=True, text=True, check=True).stderr.strip())
+    epoch = program_checks.source_date(args.cmake, args.sources, args.git)
     try:
         check = check_rpm if args.package.endswith('.rpm') else check_deb
         checks = check(args, args.package, args.root, epoch)

@@ -3,7 +3,8 @@
 """The checks that the tests of the releases make of a program as it ships, static in a
 tarball or linked with the C library in a package: the hardening that readelf shows, and
 that it is the program that was linked, stripped, and for the processor that it is named
-for; and of the archive that it ships in, whose members belong to root."""
+for; and of the archive that it ships in, whose members belong to root and take the time that
+the build gives them."""
 import os
 import re
 import shutil
@@ -63,6 +64,14 @@ def owned_by_root(members, program):
         if member.mode != mode:
             problems.append(f'{member.name} has the mode {member.mode:o}, not {mode:o}')
     return problems
+
+
+def source_date(cmake, sources, git):
+    """The time that the build gives the members of its packages, as source_date.cmake finds
+    it the way the build does."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'source_date.cmake')
+    return int(subprocess.run([cmake, f'-DSOURCES={sources}', f'-DGIT={git}', '-P', script],
+                              capture_output=True, text=True, check=True).stderr)
 
 
 def stripped_as_linked(strip, built, shipped):

@@ -12,17 +12,17 @@ where it was. After each install the folder is at the end of the system PATH, af
 that were there, and a new Command Prompt runs glyphrotator by its name alone.
 
 Usage: installer.py --wine WINE --wineserver WINESERVER --wineboot WINEBOOT
-                    --msiinfo MSIINFO --msidump MSIDUMP
-                    --version X.Y.Z --publisher NAME --prefix DIR
-                    MSI ZIP FOLDER -- BUILDER...
-MSI is the installer that the build made, ZIP the ZIP, and FOLDER holds the files of the
-ZIP as it is unpacked. BUILDER is the command that builds an installer (cmake/installer.py
-and its options, without the time, the output, the folder and the version), with which the
-lower version and the changed package are built.
+                    --msiinfo MSIINFO --msidump MSIDUMP --cmake CMAKE --sources DIR
+                    --git GIT --version X.Y.Z --publisher NAME --prefix DIR
+                    MSI FOLDER -- BUILDER...
+MSI is the installer that the build made, and FOLDER holds the files of the ZIP as it is
+unpacked; DIR holds the sources, whose time the build gave the installer. BUILDER is the
+command that builds an installer (cmake/installer.py and its options, without the time, the
+output, the folder and the version), with which the lower version and the changed package
+are built.
 """
 import argparse
 import calendar
-import functools
 import os
 import re
 import shutil
@@ -30,10 +30,11 @@ import subprocess
 import sys
 import tempfile
 import time
-import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'release'))
 import harness  # noqa: E402
+import program_checks  # noqa: E402
 
 ENVIRONMENT = r'HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 UNINSTALL = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -309,18 +310,6 @@ def check_names(args, msi):
     return problems
 
 
-# The summary's check and the build of the lower version both need the time, and the ZIP is
-# read once for it.
-@functools.lru_cache(maxsize=None)
-def zip_time(path):
-    """The time of the ZIP's members, which take the same source date as the installer."""
-    with zipfile.ZipFile(path) as archive:
-        stamps = {member.date_time for member in archive.infolist()}
-    if len(stamps) != 1:
-        raise ValueError(f'the ZIP members have the times {sorted(stamps)}')
-    return calendar.timegm(stamps.pop() + (0, 0, 0))
-
-
 def msiexec_line(args, action, msi, folder=None):
     """The README's line that installs or removes the installer, into folder where one is
     given, as the test runs it."""
@@ -343,11 +332,10 @@ def lower(version):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    for option in ('wine', 'wineserver', 'wineboot', 'msiinfo', 'msidump', 'version',
-                   'publisher', 'prefix'):
+    for option in ('wine', 'wineserver', 'wineboot', 'msiinfo', 'msidump', 'cmake', 'sources',
+                   'git', 'version', 'publisher', 'prefix'):
         parser.add_argument(f'--{option}', required=True)
     parser.add_argument('msi')
-    parser.add_argument('zip')
     parser.add_argument('folder')
     parser.add_argument('builder', nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -364,12 +352,13 @@ def main():
     changed_files = dict(shipped, **{'README.txt': shipped['README.txt'] +
                                      b'A line that the build does not have.\r\n'})
     found = {}
+    # The time that the build gave the installer, at which the test builds its own too.
+    epoch = program_checks.source_date(args.cmake, args.sources, args.git)
 
-    def build(output, folder=args.folder, version=args.version, epoch=None, show=True):
-        """Builds an installer as the build does, and returns the problems and the codes of
-        its tables."""
-        epoch = zip_time(args.zip) if epoch is None else epoch
-        subprocess.run([*args.builder, str(epoch), output, folder, '--version', version],
+    def build(output, folder=args.folder, version=args.version, at=epoch, show=True):
+        """Builds an installer as the build does, at the time at, and returns the problems and
+        the codes of its tables."""
+        subprocess.run([*args.builder, str(at), output, folder, '--version', version],
                        stdin=subprocess.DEVNULL, capture_output=True, check=True,
                        timeout=WAIT)
         return check_tables(args, output, version, show)
@@ -386,7 +375,6 @@ def main():
 
     def step_summary():
         information = summary(args, args.msi)
-        zipped = zip_time(args.zip)
         problems = []
         for what in ('Created', 'Last saved'):
             try:
@@ -394,10 +382,9 @@ def main():
                                                       '%a %b %d %H:%M:%S %Y'))
             except ValueError:
                 stamp = None
-            # The ZIP keeps times to two seconds.
-            if stamp is None or not 0 <= stamp - zipped < 2:
-                problems.append(f'{what} is {information.get(what)!r}, and the ZIP\'s time '
-                                f'{time.asctime(time.gmtime(zipped))}')
+            if stamp != epoch:
+                problems.append(f'{what} is {information.get(what)!r}, not the time of the '
+                                f'sources, {time.asctime(time.gmtime(epoch))}')
         if not GUID.fullmatch(information.get('Revision number (UUID)', '')):
             problems.append(f"the package code is {information.get('Revision number (UUID)')}")
         if information.get('Template') != 'Intel;1033':
@@ -417,23 +404,17 @@ def main():
         with open(os.path.join(changed, 'README.txt'), 'wb') as f:
             f.write(changed_files['README.txt'])
         problems, found['changed codes'] = build(changed_msi, changed)
-        again = []
-        for number in range(2):
-            more, codes = build(os.path.join(scratch.name, f'again-{number}.msi'),
-                                show=False)
-            problems += more
-            again.append(codes['ProductCode'])
-        later, codes = build(os.path.join(scratch.name, 'later.msi'),
-                             epoch=zip_time(args.zip) + 2, show=False)
+        # Two builds of the same files have the same product code, as they have the same
+        # bytes: tests/release/reproducible.sh builds the installer again to check that.
+        later, codes = build(os.path.join(scratch.name, 'later.msi'), at=epoch + 1,
+                             show=False)
         problems += later
-        print(f"  product codes: {again[0]} of the files, {again[1]} of them again, "
+        print(f"  product codes: {found['codes']['ProductCode']} of the build, "
               f"{found['changed codes']['ProductCode']} with the changed README.txt, "
-              f"{codes['ProductCode']} of them two seconds later")
-        if again[0] != again[1]:
-            problems.append('two builds of the same files have different product codes')
-        if found['changed codes']['ProductCode'] in (again[0], found['codes']['ProductCode']):
+              f"{codes['ProductCode']} of the build's files a second later")
+        if found['changed codes']['ProductCode'] == found['codes']['ProductCode']:
             problems.append('the changed package has the product code of the unchanged one')
-        if codes['ProductCode'] == again[0]:
+        if codes['ProductCode'] == found['codes']['ProductCode']:
             problems.append('a build at another time has the same product code')
         if found['changed codes']['UpgradeCode'] != found['codes']['UpgradeCode']:
             problems.append('the changed package has another upgrade code')
@@ -603,11 +584,12 @@ def main():
          step_file_table),
         ('every FileName and DefaultDir that is no 8.3 name has the form short|long',
          step_short_names),
-        ('the summary information has the time of the ZIP and a package code', step_summary),
+        ('the summary information has the time of the sources and a package code',
+         step_summary),
         (f'an installer of the lower version {older}, built from the same files',
          step_build_older),
-        (f'the product code of {args.version} is that of its files: the same in two builds, '
-         'another with a changed README.txt or at another time', step_build_changed),
+        (f'the product code of {args.version} is that of its files and time: another with a '
+         'changed README.txt or a second later', step_build_changed),
         ('a new Wine prefix, with a system PATH', step_prefix),
         (f'msiexec /i of {older} puts its files in place and its folder at the end of the PATH, '
          'where a new Command Prompt finds glyphrotator by its name', step_install_older),

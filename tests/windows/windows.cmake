@@ -94,11 +94,11 @@ endforeach()
 add_test(NAME installer
 	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/installer.py
 		--wine ${WINE} --wineserver ${WINESERVER} --wineboot ${WINEBOOT}
-		--msiinfo ${MSIINFO} --msidump ${MSIDUMP}
+		--msiinfo ${MSIINFO} --msidump ${MSIDUMP} --cmake ${CMAKE_COMMAND}
+		--sources ${PROJECT_SOURCE_DIR} --git=${GIT_EXECUTABLE}
 		--version ${PROJECT_VERSION} --publisher ${CPACK_PACKAGE_VENDOR}
 		--prefix ${CMAKE_CURRENT_BINARY_DIR}/installer-prefix
-		${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.msi
-		${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.zip ${unpacked}
+		${PROJECT_BINARY_DIR}/${GLYPHROTATOR_PACKAGE}.msi ${unpacked}
 		-- ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/installer.py
 		${GLYPHROTATOR_INSTALLER_ARGUMENTS})
 set_tests_properties(installer PROPERTIES FIXTURES_REQUIRED shipped)
