@@ -51,10 +51,15 @@ FOLDERS = (FOLDER, ELSEWHERE + '\\', MOVED + '\\')
 # The action that takes the remembered folder for INSTALLDIR, and when it does.
 REMEMBER = ['SetInstallDir', '51', 'INSTALLDIR', '[REMEMBERED_INSTALLDIR]', '']
 REMEMBERED_UNLESS_GIVEN = 'REMEMBERED_INSTALLDIR AND NOT INSTALLDIR'
-# A name of the 8.3 form, as the validation rule ICE03 takes one for a FileName or a
-# DefaultDir: at most eight characters, a dot and three more, none that a short name cannot
-# hold.
-SHORT_NAME = re.compile(r'[^\\?|><:/*"+,;=\[\]. ]{1,8}(\.[^\\?|><:/*"+,;=\[\]. ]{1,3})?')
+# The names that the File table gives the files of the ZIP, and the Directory table the
+# folders: a long name that is no 8.3 name has one before it and a |, as the validation rule
+# ICE03 asks, which Windows Installer takes where a volume has no long names. The root,
+# TARGETDIR, is named SourceDir, and "." names a folder that is its parent's own.
+FILE_NAMES = {'LICENSE.txt': 'LICENSE.txt', 'README.txt': 'README.txt',
+              'THIRD-PARTY-NOTICES.txt': 'THIRD-~1.TXT|THIRD-PARTY-NOTICES.txt',
+              'glyphrotator.exe': 'GLYPHR~1.EXE|glyphrotator.exe'}
+DIRECTORIES = [['INSTALLDIR', 'ProgramFilesFolder', 'GLYPHR~1|glyphrotator'],
+               ['ProgramFilesFolder', 'TARGETDIR', '.'], ['TARGETDIR', '', 'SourceDir']]
 GUID = re.compile(r'\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}')
 WAIT = 120
 
@@ -244,69 +249,35 @@ def check_tables(args, msi, version, show=True):
 
 
 def check_files(args, msi, shipped):
-    """The File table, printed for the log: each file of the ZIP under its name, the program
-    with the version and the language of its version resource, by which Windows Installer
-    decides whether to replace an installed copy, and every other file with a hash in
-    MsiFileHash in their place, as Windows Installer has it for files without a version."""
+    """The File and Directory tables, printed for the log: each file of the ZIP under its
+    names, FILE_NAMES, with its size, the program with the version and the language of its
+    version resource, by which Windows Installer decides whether to replace an installed copy,
+    and every other file with a hash in MsiFileHash in their place, as Windows Installer has it
+    for files without a version; and the folders under their names, DIRECTORIES."""
     dumped = tables(args, msi)
-    print('  File:')
-    for row in dumped.get('File', []):
-        print('    ' + '\t'.join(row))
+    for name in ('File', 'Directory'):
+        print(f'  {name}:')
+        for row in dumped.get(name, []):
+            print('    ' + '\t'.join(row))
     problems = []
-    rows = {row[2].split('|')[-1]: row for row in dumped.get('File', [])}
-    if sorted(rows) != sorted(shipped):
-        problems.append(f'the File table has {sorted(rows)}, and the ZIP {sorted(shipped)}')
     # Windows Installer's costing adds up the sizes of the files that it installs, and writes
     # the sum as the EstimatedSize of the uninstall entry; Wine's writes 0, whatever they are.
-    sizes = {name: int(row[3]) for name, row in rows.items()}
-    if sizes != {name: len(shipped[name]) for name in rows if name in shipped}:
-        problems.append(f'the File table gives the sizes {sizes}, which are not those of '
-                        "the ZIP's files")
     # The version resource's FILEVERSION has a fourth part, 0, which tests/windows/
     # shipped_files.py checks; 1033 is its language, US English.
-    versions = {name: (row[4], row[5]) for name, row in rows.items()}
-    wanted = {name: (f'{args.version}.0', '1033') if name.endswith('.exe') else ('', '')
-              for name in rows}
-    if versions != wanted:
-        problems.append(f'the versions and languages are {versions}, not {wanted}')
+    rows = {row[2].split('|')[-1]: row[2:6] for row in dumped.get('File', [])}
+    wanted = {name: [names, str(len(shipped[name]))] +
+              ([f'{args.version}.0', '1033'] if name.endswith('.exe') else ['', ''])
+              for name, names in FILE_NAMES.items()}
+    if rows != wanted:
+        problems.append(f'the File table has {rows}, not {wanted}')
+    directories = sorted(dumped.get('Directory', []))
+    if directories != DIRECTORIES:
+        problems.append(f'the Directory table is {directories}, not {DIRECTORIES}')
     hashed = sorted(row[0] for row in dumped.get('MsiFileHash', []))
-    unversioned = sorted(row[0] for row in rows.values() if not row[4])
+    unversioned = sorted(row[0] for row in dumped.get('File', []) if not row[4])
     if hashed != unversioned:
         problems.append(f'MsiFileHash has {hashed}, not the files without a version, '
                         f'{unversioned}')
-    return problems
-
-
-def check_names(args, msi):
-    """Every FileName of the File table and every DefaultDir of the Directory table that is
-    no 8.3 name has an 8.3 name before it and a | (short|long), which Windows Installer uses
-    where a volume has no long names; the short names in one folder differ. The Directory
-    table is printed for the log."""
-    dumped = tables(args, msi)
-    print('  Directory:')
-    for row in dumped.get('Directory', []):
-        print('    ' + '\t'.join(row))
-    problems = []
-    names = [(row[1], row[2], 'File ' + row[0]) for row in dumped.get('File', [])]
-    for key, parent, default in dumped.get('Directory', []):
-        # The root, TARGETDIR, is named SourceDir, and "." names a folder that is its
-        # parent's own, such as ProgramFilesFolder: neither is a folder's name.
-        if parent:
-            names += [(parent, name, 'Directory ' + key) for name in default.split(':')
-                      if name != '.']
-    short_names = {}
-    for parent, name, what in names:
-        short, bar, long = name.rpartition('|')
-        short = short if bar else long
-        if not SHORT_NAME.fullmatch(short):
-            problems.append(f'{what} has no 8.3 name: {name}')
-        elif bar and SHORT_NAME.fullmatch(long):
-            problems.append(f'{what} has a short name beside a long one that is an 8.3 '
-                            f'name already: {name}')
-        short_names.setdefault(parent, []).append(short.upper())
-    for parent, found in short_names.items():
-        if len(set(found)) != len(found):
-            problems.append(f'the short names in {parent} are not all different: {found}')
     return problems
 
 
@@ -369,9 +340,6 @@ def main():
 
     def step_file_table():
         return check_files(args, args.msi, shipped)
-
-    def step_short_names():
-        return check_names(args, args.msi)
 
     def step_summary():
         information = summary(args, args.msi)
@@ -580,10 +548,9 @@ def main():
     steps = [
         ('the Property, Upgrade, Environment and registry tables, the search for the '
          'remembered folder, and the order of the actions', step_tables),
-        ('the File table gives glyphrotator.exe the version of its version resource',
+        ('the File and Directory tables name each file and folder, with an 8.3 name beside '
+         'a long one, and give glyphrotator.exe the version of its version resource',
          step_file_table),
-        ('every FileName and DefaultDir that is no 8.3 name has the form short|long',
-         step_short_names),
         ('the summary information has the time of the sources and a package code',
          step_summary),
         (f'an installer of the lower version {older}, built from the same files',
