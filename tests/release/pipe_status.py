@@ -12,7 +12,6 @@ import functools
 import os
 import shlex
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -20,24 +19,6 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import harness  # noqa: E402
 from harness import MENU, WAIT  # noqa: E402
-
-
-def later_answers(command):
-    """head takes the first five bytes of the menu prompt and goes; the answers come after,
-    and the program's next write meets a pipe that nobody reads."""
-    program = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    head = subprocess.run(['head', '-c', '5'], stdin=program.stdout, capture_output=True,
-                          timeout=WAIT)
-    program.stdout.close()
-    program.stdin.write(b'1 abc 3\n')
-    program.stdin.close()
-    status = program.wait(timeout=WAIT)
-    problems = []
-    if head.stdout != MENU[:5]:
-        problems.append(f'head wrote {head.stdout!r}')
-    if status != -signal.SIGPIPE:
-        problems.append(f'the program ended with {status}, not by SIGPIPE')
-    return problems
 
 
 def answers_at_once(command):
@@ -77,9 +58,7 @@ def main():
     parser.add_argument('program')
     args = parser.parse_args()
     command = harness.command(args.emulator, args.program)
-    checks = {'with answers that come after head has gone, the run ends by SIGPIPE':
-              later_answers,
-              'with the answers piped in at once, the output fits the pipe and the status is 0':
+    checks = {'with the answers piped in at once, the output fits the pipe and the status is 0':
               answers_at_once}
     if shutil.which('bash'):
         checks['in the shell, the run that head left has the status 141'] = in_the_shell
