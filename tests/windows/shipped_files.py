@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
-"""Checks what the Windows ZIP holds, as it is unpacked: glyphrotator.exe with its header
+"""Checks the files of the Windows ZIP, as it is unpacked: glyphrotator.exe with its header
 and version resource, which pefile reads; README.txt and LICENSE.txt, each its source in
-text with CR LF line ends; and THIRD-PARTY-NOTICES.txt with the licence texts that it names
-beside them (tests/release/notices.py checks what the notices say). README.txt must say
-what a double-click on the installer shows, where File Explorer's Extract All puts the files
-of the ZIP, and how to add their folder to one's own PATH without setx, which writes the
-whole PATH of the Command Prompt, the system's with it, into one's own and cuts it at 1,024
-characters; and it must not speak of the tests.
+text with CR LF line ends. Which files the ZIP holds, .ci/run checks, and
+tests/release/notices.py what THIRD-PARTY-NOTICES.txt says and that the licence texts that
+it names are beside it. README.txt must say what a double-click on the installer shows,
+where File Explorer's Extract All puts the files of the ZIP, and how to add their folder to
+one's own PATH without setx, which writes the whole PATH of the Command Prompt, the
+system's with it, into one's own and cuts it at 1,024 characters; and it must not speak of
+the tests.
 
 Usage: shipped_files.py --version X.Y.Z --sources DIR FOLDER
 """
@@ -20,11 +21,9 @@ import sys
 import pefile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'release'))
 import harness  # noqa: E402
-import notices  # noqa: E402
 
-FILES = ('LICENSE.txt', 'README.txt', 'THIRD-PARTY-NOTICES.txt', 'glyphrotator.exe')
+
 def check_program(path, version):
     """A 32-bit console program for Windows 7 on, whose header holds no time, that may be
     loaded anywhere, keeps no code in its data and is aware of the terminal server; its
@@ -127,13 +126,7 @@ def main():
     parser.add_argument('--sources', required=True)
     parser.add_argument('folder')
     args = parser.parse_args()
-    with open(os.path.join(args.folder, 'THIRD-PARTY-NOTICES.txt'), encoding='utf-8') as f:
-        files = sorted(FILES + tuple(notices.texts(f.read())))
     checks = {
-        'the ZIP holds the program, README.txt, LICENSE.txt, the notices and the licence '
-        'texts that they name':
-            lambda: [] if sorted(os.listdir(args.folder)) == files
-            else [f'it holds {sorted(os.listdir(args.folder))}, not {files}'],
         'glyphrotator.exe has its header and version resource':
             lambda: check_program(os.path.join(args.folder, 'glyphrotator.exe'), args.version),
         'README.txt is for Windows, with CR LF line ends':
