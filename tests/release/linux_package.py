@@ -166,20 +166,10 @@ def debian_changelog(sources):
     return entries
 
 
-def deb_fields(package):
-    fields = {}
-    key = None
-    for line in output('dpkg-deb', '--field', package).splitlines():
-        if line.startswith(' ') and key:
-            fields[key] += '\n' + line
-        else:
-            key, _, value = line.partition(':')
-            fields[key] = value.strip()
-    return fields
-
-
 def check_deb(args, package, root, epoch):
-    fields = deb_fields(package)
+    # The fields of the control file, with their further lines, as notices.py reads those of a
+    # copyright file.
+    fields = notices.paragraphs(output('dpkg-deb', '--field', package))[0]
     needed = newest_glibc(version_needs(args, os.path.join(root, PROGRAM)))
     checks = {}
 
@@ -232,56 +222,29 @@ def check_deb(args, package, root, epoch):
     return checks
 
 
-def rpm_info(text):
-    """What rpm -qip wrote, as {field: value}, with the description last."""
-    head, _, description = text.partition('\nDescription :\n')
-    info = {}
-    for line in head.splitlines():
-        key, _, value = line.partition(':')
-        info[key.strip()] = value.strip()
-    info['Description'] = description.strip()
-    return info
-
-
 def check_rpm(args, package, root, epoch):
-    queried = output('rpm', '-qip', package)
-    listing = output('rpm', '-qlp', package)
-    info = rpm_info(queried)
-    listed = listing.split()
+    listed = output('rpm', '-qlp', package).split()
     program = os.path.join(root, PROGRAM)
     needs = version_needs(args, program)
     with open(os.path.join(root, RPM_NOTICES), encoding='utf-8') as f:
         shipped = f.read()
     packaged = RPM_FILES + tuple(RPM_LICENCES + text for text in notices.texts(shipped))
     checks = {}
-    print(queried + listing, end='')
+    print(output('rpm', '-qilp', package), end='')
 
     def the_fields():
         # The licence is that of all that the program holds, as the notices beside the
-        # licence say.
-        licence = notices.stated(shipped)
-        expected = {'Name': 'glyphrotator', 'Version': args.version, 'Release': '1',
-                    'Architecture': args.rpm_architecture, 'License': licence,
-                    'Build Host': 'reproducible', 'Packager': MAINTAINER}
-        problems = [f'{key}: {info.get(key)!r}, not {value!r}'
-                    for key, value in expected.items() if info.get(key) != value]
-        built, prefixes, compressor = output(
-            'rpm', '-qp', '--qf', '%{BUILDTIME} %{PREFIXES} %{PAYLOADCOMPRESSOR}',
-            package).split()
-        if int(built) != epoch:
-            problems.append(f'built at {built}, not {epoch}')
-        if prefixes != '(none)':
-            problems.append(f'relocatable to {prefixes}')
-        if compressor != 'xz':
-            problems.append(f'its payload is compressed with {compressor}, not xz')
-        summary = info.get('Summary', '')
-        if not re.fullmatch(r'[A-Z][^\n]*[^.]', summary):
-            problems.append(f'Summary: {summary!r}')
-        description = info['Description'].splitlines()
-        if not description or max(len(line) for line in description) > 79:
-            problems.append(f"Description: {info['Description']!r}")
-        return problems
-    checks[f'rpm -qip: glyphrotator {args.version}-1 for {args.rpm_architecture}, under the '
+        # licence say. rpmlint checks the summary and the description (rpmlint.sh).
+        expected = {'NAME': 'glyphrotator', 'VERSION': args.version, 'RELEASE': '1',
+                    'ARCH': args.rpm_architecture, 'LICENSE': notices.stated(shipped),
+                    'BUILDHOST': 'reproducible', 'PACKAGER': MAINTAINER,
+                    'BUILDTIME': str(epoch), 'PREFIXES': '(none)', 'PAYLOADCOMPRESSOR': 'xz'}
+        found = dict(zip(expected, output('rpm', '-qp', '--qf',
+                                          '\t'.join(f'%{{{tag}}}' for tag in expected),
+                                          package).split('\t')))
+        return [f'{tag}: {found.get(tag)!r}, not {wanted!r}'
+                for tag, wanted in expected.items() if found.get(tag) != wanted]
+    checks[f'rpm -qp: glyphrotator {args.version}-1 for {args.rpm_architecture}, under the '
            'licence that its notices give it, built at the time of the sources, compressed '
            'with xz'] = the_fields
 

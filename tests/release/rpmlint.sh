@@ -2,9 +2,10 @@
 # Checks RPMs with rpmlint, with the settings of packaging/rpm/rpmlint.toml, and shows all
 # that it says. An RPM is built unsigned, since its signature is the publisher's, made with
 # a key that is no part of the sources, so the one error that rpmlint may find is the
-# missing signature. A copy signed with a key made for the check must then give rpmlint no
-# error at all, with the header and the payload of the RPM as they were: the signature is
-# all that signing adds.
+# missing signature, and it must find nothing to say of the summary, which it only warns of
+# where it does not begin with a capital or ends with a dot. A copy signed with a key made for
+# the check must then give rpmlint no error at all, with the header and the payload of the RPM
+# as they were: the signature is all that signing adds.
 # Usage: rpmlint.sh SOURCE_DIR RPM...
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
@@ -32,8 +33,8 @@ for package in "$@"; do
 	rpmlint -c "$config" "$package" >"$work/log" 2>&1
 	sed 's/^/  /' "$work/log"
 	errors=$(grep ': E: ' "$work/log" | sed 's/.*: E: //')
-	[ "$errors" = no-signature ]
-	check $? "rpmlint finds no error in $name but the missing signature"
+	[ "$errors" = no-signature ] && ! grep -q ': W: summary-' "$work/log"
+	check $? "rpmlint finds no error in $name but the missing signature, nor a fault of its summary"
 
 	signed=$work/signed/$name
 	mkdir -p "$work/signed"
