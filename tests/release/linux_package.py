@@ -49,7 +49,8 @@ RPM_LICENCE = RPM_LICENCES + 'LICENSE'
 # texts that they name.
 RPM_NOTICES = RPM_LICENCES + 'THIRD-PARTY-NOTICES'
 RPM_FILES = (PROGRAM, RPM_LICENCE, RPM_NOTICES, PAGE)
-# rpm's flags of a file that is documentation and of one that is a licence.
+# rpm's flags of a file that is documentation and of one that is a licence, as rpm -qp gives
+# the FILEFLAGS of a file that is no other kind.
 RPMFILE_DOC = 1 << 1
 RPMFILE_LICENSE = 1 << 7
 # The objects of the program's own code, in the folders of its targets: the program and the
@@ -223,7 +224,6 @@ def check_deb(args, package, root, epoch):
 
 
 def check_rpm(args, package, root, epoch):
-    listed = output('rpm', '-qlp', package).split()
     program = os.path.join(root, PROGRAM)
     needs = version_needs(args, program)
     with open(os.path.join(root, RPM_NOTICES), encoding='utf-8') as f:
@@ -298,29 +298,20 @@ def check_rpm(args, package, root, epoch):
            f'{newest_glibc(needs)}, and nothing else'] = the_requirements
 
     def the_files():
-        problems = []
-        expected = sorted('/' + name for name in packaged + ('usr/share/licenses/glyphrotator',))
-        if sorted(listed) != expected:
-            problems.append(f'rpm -qlp lists {listed}, not {expected}')
-        files = output('rpm', '-qp', '--qf', '[%{FILEMODES:octal} %{FILEUSERNAME} '
-                       '%{FILEGROUPNAME} %{FILEMTIMES} %{FILEFLAGS} %{FILENAMES}\n]', package)
-        for line in files.splitlines():
-            mode, user, group, mtime, flags, name = line.split(' ', 5)
-            wanted = '40755' if name.endswith('/glyphrotator') and 'licenses' in name else \
-                '100755' if name == '/' + PROGRAM else '100644'
-            if (user, group) != ('root', 'root'):
-                problems.append(f'{name} belongs to {user}:{group}')
-            if mode != wanted:
-                problems.append(f'{name} has the mode {mode}, not {wanted}')
-            if int(mtime) != epoch:
-                problems.append(f'{name} has the time {mtime}, not {epoch}')
-            kind = RPMFILE_LICENSE if name.startswith('/' + RPM_LICENCES) else \
-                RPMFILE_DOC if name == '/' + PAGE else 0
-            if int(flags) & (RPMFILE_LICENSE | RPMFILE_DOC) != kind:
-                problems.append(f'{name} has the flags {flags}')
-        return problems
-    checks['rpm -qlp: the program, its page, its licence and the notices, where Fedora and '
-           'openSUSE put them'] = the_files
+        # Each belongs to root and has the time of the sources, the program and the folder of
+        # the licences the mode 0755, the rest 0644; the licences are marked as licences, and
+        # the page as documentation.
+        wanted = sorted(f'{mode} root root {epoch} {flags} /{name}' for mode, flags, name in
+                        [('100755', 0, PROGRAM), ('40755', 0, RPM_LICENCES.rstrip('/')),
+                         ('100644', RPMFILE_DOC, PAGE)] +
+                        [('100644', RPMFILE_LICENSE, name) for name in packaged
+                         if name.startswith(RPM_LICENCES)])
+        listed = sorted(output('rpm', '-qp', '--qf', '[%{FILEMODES:octal} %{FILEUSERNAME} '
+                               '%{FILEGROUPNAME} %{FILEMTIMES} %{FILEFLAGS} %{FILENAMES}\n]',
+                               package).splitlines())
+        return [] if listed == wanted else [f'rpm lists {listed}, not {wanted}']
+    checks['rpm -qp: the program, its page, its licence and the notices, where Fedora and '
+           'openSUSE put them, owned by root, with their modes, time and kinds'] = the_files
 
     def the_changelog():
         # Each entry ends with a byte that no changelog holds, the ASCII record separator.
