@@ -120,13 +120,10 @@ def installed_files(root):
                   if not os.path.relpath(where, root).startswith('var'))
 
 
-def check_installed(args, root, files):
-    """The folder that the package was installed into holds its files, and they are what the
-    build made: the manual page, compressed, is the page that was built."""
+def check_installed(args, root):
+    """The manual page that the package installed, compressed, is the one that was built; the
+    files that it installs are those that it lists, which the test holds against its own."""
     problems = []
-    found = installed_files(root)
-    if found != sorted(files):
-        problems.append(f'installed: {found}, not {sorted(files)}')
     with gzip.open(os.path.join(root, PAGE)) as shipped, open(args.page, 'rb') as built:
         if shipped.read() != built.read():
             problems.append('the manual page is not the one that was built')
@@ -208,7 +205,7 @@ def check_deb(args, package, root, epoch):
            'them'] = the_files
 
     def the_documents():
-        problems = check_installed(args, root, DEB_FILES)
+        problems = check_installed(args, root)
         doc = os.path.join(root, 'usr/share/doc/glyphrotator')
         if not same_file(os.path.join(doc, 'changelog.gz'),
                          os.path.join(args.sources, 'packaging/debian/changelog'), gzip.open):
@@ -329,7 +326,7 @@ def check_rpm(args, package, root, epoch):
     checks['its changelog is that of packaging/debian/changelog'] = the_changelog
 
     def the_installed():
-        problems = check_installed(args, root, packaged)
+        problems = check_installed(args, root)
         if not same_file(os.path.join(root, RPM_LICENCE), os.path.join(args.sources, 'LICENSE')):
             problems.append('the licence is not LICENSE')
         return problems
