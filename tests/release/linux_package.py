@@ -210,9 +210,6 @@ def check_deb(args, package, root, epoch):
         if not same_file(os.path.join(doc, 'changelog.gz'),
                          os.path.join(args.sources, 'packaging/debian/changelog'), gzip.open):
             problems.append('changelog.gz is not packaging/debian/changelog')
-        with open(os.path.join(doc, 'copyright'), encoding='utf-8') as f:
-            if 'License: Expat' not in f.read():
-                problems.append('the copyright file names no licence')
         return problems
     checks['dpkg installs them, the page and the changelog those of the sources'] = \
         the_documents

@@ -297,7 +297,8 @@ function statedLicence(file) {
   }
   const program = copyright && held[copyright].toString('utf8').split('\n\n')
     .find((p) => /^Files: \S+\/glyphrotator$/m.test(p));
-  return program ? spdx(/^License: (.*)$/m.exec(program)[1]) : 'nothing';
+  const licence = program && /^License: (.*)$/m.exec(program);
+  return licence ? spdx(licence[1]) : 'nothing';
 }
 
 // The artifact's licence is that of the program's own code and of every component linked into
