@@ -105,7 +105,7 @@ def check_program(args, program):
     needed = set(re.findall(r'\(NEEDED\)\s+Shared library: \[([^\]]+)\]', dynamic))
     if 'libc.so.6' not in needed or needed - {'libc.so.6', os.path.basename(args.interpreter)}:
         problems.append(f'the program needs {sorted(needed)}, not the C library alone')
-    problems += program_checks.hardening(segments, dynamic, readelf(args, ['-S'], program))
+    problems += program_checks.hardening(segments, dynamic)
     if not re.search(r'\s__stack_chk_fail\b', symbols):
         problems.append('the program has no stack protector')
     if not re.search(r'\s__\w+_chk\b', symbols):

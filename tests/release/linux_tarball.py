@@ -81,13 +81,12 @@ def check_program(args, program):
     header = readelf(args, ['-h'], program)
     segments = readelf(args, ['-l'], program)
     dynamic = readelf(args, ['-d'], program)
-    sections = readelf(args, ['-S'], program)
     problems += program_checks.machine(header, args.architecture)
     if 'DYN (' not in header:
         problems.append('the program is not position-independent')
     if 'INTERP' in segments or 'NEEDED' in dynamic:
         problems.append('the program loads an interpreter or a library')
-    problems += program_checks.hardening(segments, dynamic, sections)
+    problems += program_checks.hardening(segments, dynamic)
     # Only a call from the program's own code tells, whatever musl was built with; the
     # dialogue holds the input's block on its stack.
     dialogue = disassembly(args, ['--disassemble=_Z8dialogueiii'])

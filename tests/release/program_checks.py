@@ -35,10 +35,10 @@ def machine(header, processor):
     return [] if found == MACHINES[processor] else [f'the program is for {found}']
 
 
-def hardening(segments, dynamic, sections, bound=True):
-    """What the program lacks, given readelf -l, -d and -S of it, of read-only relocations,
-    binding at once (where it has a dynamic section to bind: bound), a stack that cannot be
-    run and stripping."""
+def hardening(segments, dynamic, bound=True):
+    """What the program lacks, given readelf -l and -d of it, of read-only relocations,
+    binding at once (where it has a dynamic section to bind: bound) and a stack that cannot be
+    run. That it is stripped, stripped_as_linked says."""
     problems = []
     if 'GNU_RELRO' not in segments:
         problems.append('the program has no read-only relocations')
@@ -47,8 +47,6 @@ def hardening(segments, dynamic, sections, bound=True):
     stack = re.search(r'GNU_STACK(.*)', segments)
     if not stack or 'E' in stack.group(1).split()[-2]:
         problems.append('the program has a stack that can be run')
-    if '.symtab' in sections:
-        problems.append('the program is not stripped')
     return problems
 
 
