@@ -89,28 +89,25 @@ def check_program(args, program):
     the C library alone; hardened: a position-independent executable with read-only
     relocations, bound at once, a stack that cannot be run, the stack protector and fortified
     functions; and the program that was linked, stripped."""
-    problems = []
+    problems = program_checks.hardened(args.readelf, args.debian_architecture, program,
+                                       args.strip, args.built)
     header = readelf(args, ['-h'], program)
     segments = readelf(args, ['-l'], program)
     dynamic = readelf(args, ['-d'], program)
     symbols = readelf(args, ['--dyn-syms'], program)
-    problems += program_checks.machine(header, args.debian_architecture)
     if args.debian_architecture == 'armhf' and 'hard-float ABI' not in header:
         problems.append('the program does not pass floating point in the VFP registers')
-    if 'DYN (' not in header:
-        problems.append('the program is not position-independent')
     interpreter = re.search(r'Requesting program interpreter: ([^\]]+)', segments)
     if not interpreter or interpreter.group(1) != args.interpreter:
         problems.append(f'the program is loaded by {interpreter and interpreter.group(1)}')
     needed = set(re.findall(r'\(NEEDED\)\s+Shared library: \[([^\]]+)\]', dynamic))
     if 'libc.so.6' not in needed or needed - {'libc.so.6', os.path.basename(args.interpreter)}:
         problems.append(f'the program needs {sorted(needed)}, not the C library alone')
-    problems += program_checks.hardening(segments, dynamic)
     if not re.search(r'\s__stack_chk_fail\b', symbols):
         problems.append('the program has no stack protector')
     if not re.search(r'\s__\w+_chk\b', symbols):
         problems.append('the program calls no fortified function')
-    return problems + program_checks.stripped_as_linked(args.strip, args.built, program)
+    return problems
 
 
 def installed_files(root):

@@ -77,16 +77,12 @@ def check_program(args, program):
     that cannot be run; the stack protector is in the program as it was linked, and no
     fortified function, which musl does not have. Stripped: the shipped program is that
     program, stripped."""
-    problems = []
-    header = readelf(args, ['-h'], program)
+    problems = program_checks.hardened(args.readelf, args.architecture, program, args.strip,
+                                       args.built)
     segments = readelf(args, ['-l'], program)
     dynamic = readelf(args, ['-d'], program)
-    problems += program_checks.machine(header, args.architecture)
-    if 'DYN (' not in header:
-        problems.append('the program is not position-independent')
     if 'INTERP' in segments or 'NEEDED' in dynamic:
         problems.append('the program loads an interpreter or a library')
-    problems += program_checks.hardening(segments, dynamic)
     # Only a call from the program's own code tells, whatever musl was built with; the
     # dialogue holds the input's block on its stack.
     dialogue = disassembly(args, ['--disassemble=_Z8dialogueiii'])
@@ -97,8 +93,7 @@ def check_program(args, program):
     code = disassembly(args, ['-d'])
     if not re.search(r'\s(call|bl)\s.*<snprintf>', code) or re.search(r'<__\w+_chk>', code):
         problems.append('the program calls a fortified function, or no snprintf')
-    problems += check_segments(segments)
-    return problems + program_checks.stripped_as_linked(args.strip, args.built, program)
+    return problems + check_segments(segments)
 
 
 def check_musl(args, program):

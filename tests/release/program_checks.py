@@ -29,25 +29,25 @@ def readelf(tool, what, path):
     return output(tool, '-W', *what, path)
 
 
-def machine(header, processor):
-    """What is wrong with the machine that readelf -h of a program names, for processor."""
+def hardened(tool, processor, program, strip, built):
+    """What is wrong with a program as it ships, static or not: it must be for processor, a
+    position-independent executable with read-only relocations, bound at once, and a stack
+    that cannot be run, as readelf (tool) shows them, and the program that was linked, built,
+    stripped with strip."""
+    header = readelf(tool, ['-h'], program)
+    segments = readelf(tool, ['-l'], program)
     found = re.search(r'Machine:\s+(.+)', header).group(1).strip()
-    return [] if found == MACHINES[processor] else [f'the program is for {found}']
-
-
-def hardening(segments, dynamic, bound=True):
-    """What the program lacks, given readelf -l and -d of it, of read-only relocations,
-    binding at once (where it has a dynamic section to bind: bound) and a stack that cannot be
-    run. That it is stripped, stripped_as_linked says."""
-    problems = []
+    problems = [] if found == MACHINES[processor] else [f'the program is for {found}']
+    if 'DYN (' not in header:
+        problems.append('the program is not position-independent')
     if 'GNU_RELRO' not in segments:
         problems.append('the program has no read-only relocations')
-    if bound and not BOUND_AT_ONCE.search(dynamic):
+    if not BOUND_AT_ONCE.search(readelf(tool, ['-d'], program)):
         problems.append('the program is not bound at once')
     stack = re.search(r'GNU_STACK(.*)', segments)
     if not stack or 'E' in stack.group(1).split()[-2]:
         problems.append('the program has a stack that can be run')
-    return problems
+    return problems + stripped_as_linked(strip, built, program)
 
 
 def owned_by_root(members, program):
