@@ -102,7 +102,7 @@ def check_musl(args, program):
     tag, the note that glibc's start files give a program to say the oldest Linux it runs
     on, no symbol versions, which glibc gives its functions (GLIBC_2.34), and no such name."""
     problems = []
-    _, objects, members = map_inputs(args.map)
+    _, objects, members = notices.map_inputs(args.map)
     libraries = sorted({a for a, _ in members if os.path.basename(a) == 'libc.a'})
     starts = [o for o in objects
               if re.fullmatch(r'[Sr]?crt1\.o|crt[in]\.o', os.path.basename(o))]
@@ -145,18 +145,6 @@ def check_segments(segments):
     return problems
 
 
-def map_inputs(path):
-    """The project's own objects, by their paths from the folder that the program was linked
-    in, the objects of others linked whole, and the archive members linked in, as the map
-    names them: 'path', '/path' and ('/path', 'member')."""
-    with open(path, encoding='utf-8', errors='replace') as f:
-        text = f.read()
-    own = [o for o in re.findall(r'^LOAD (\S+\.o)$', text, re.M) if not o.startswith('/')]
-    members = re.findall(r'^(/\S+?\.a)\(([^()]+)\)', text, re.M)
-    objects = re.findall(r'^LOAD (/\S+\.o)$', text, re.M)
-    return own, objects, members
-
-
 def lacking(args, mark, objects, members):
     """The inputs of others that the link took, the objects and the archive members that the
     map names, and that lack the mark."""
@@ -190,7 +178,7 @@ def check_protection(args, program):
             problems.append('the dialogue does not sign its return address')
         if not re.search(r'<main>:\n\s+[0-9a-f]+:\s+bti\s+c', main):
             problems.append('main begins with no landing pad')
-    own, objects, members = map_inputs(args.map)
+    own, objects, members = notices.map_inputs(args.map)
     for path in own:
         if mark not in readelf(args, ['-n'], os.path.join(os.path.dirname(args.built), path)):
             problems.append(f'the program\'s own {path} has no {mark!r}')

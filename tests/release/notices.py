@@ -43,11 +43,11 @@ LINKED, LOADED = 'linked in statically', 'loaded as it starts'
 DEBIAN_FORMAT = 'Format: https://www.debian.org/doc/packaging-manuals/'
 
 
-def linked(path):
-    """The parts of others that the map shows linked in, as the notices name them: each object
-    by its file, each archive member as archive(member). The program's own objects are named
-    by paths from the build folder; what link-time optimisation compiled of the inputs, each
-    of which is named for itself, was in temporary files that the link removed."""
+def map_inputs(path):
+    """The inputs that the map shows the link took: the program's own objects, by their paths
+    from the build folder, the objects of others linked whole, and the archive members, as
+    ('/path/archive.a', 'member'). What link-time optimisation compiled of the inputs, each of
+    which is named for itself, was in temporary files that the link removed."""
     with open(path, encoding='utf-8', errors='replace') as f:
         text = f.read()
     # The map is in the C locale's English, or its members would go unseen.
@@ -58,10 +58,17 @@ def linked(path):
     included = text.split('Archive member included', 1)[-1].split('\n\n', 2)
     members = re.findall(r'^(/\S+?\.a)\(([^()]+)\)', included[1] if len(included) > 1 else '',
                          re.M)
-    objects = [o for o in re.findall(r'^LOAD (/\S+\.(?:o|obj))$', text, re.M)
-               if os.path.exists(o)]
+    loaded = re.findall(r'^LOAD (\S+\.(?:o|obj))$', text, re.M)
+    objects = [o for o in loaded if o.startswith('/') and os.path.exists(o)]
     if not objects:
         raise ValueError(f'{path} names no object of others')
+    return [o for o in loaded if not o.startswith('/')], objects, members
+
+
+def linked(path):
+    """The parts of others that the map shows linked in, as the notices name them: each object
+    by its file, each archive member as archive(member)."""
+    _, objects, members = map_inputs(path)
     return {os.path.basename(o) for o in objects} | \
         {f'{os.path.basename(a)}({m})' for a, m in members}
 
