@@ -479,17 +479,13 @@ def main():
     def step_upgrade():
         return as_readme_says('i') or installed(args.version, found['codes']['ProductCode'])
 
-    def step_again():
+    def step_build_again():
         return msiexec('msiexec', '/i', args.msi, '/qn') or \
             installed(args.version, found['codes']['ProductCode'])
 
     def step_changed():
         return msiexec('msiexec', '/i', changed_msi, '/qn') or \
             installed(args.version, found['changed codes']['ProductCode'], changed_files)
-
-    def step_changed_back():
-        return msiexec('msiexec', '/i', args.msi, '/qn') or \
-            installed(args.version, found['codes']['ProductCode'])
 
     def step_downgrade():
         # Windows Installer's 1603, a fatal error, of which Wine's exit status keeps a byte.
@@ -562,11 +558,11 @@ def main():
          'where a new Command Prompt finds glyphrotator by its name', step_install_older),
         (f'msiexec /i of {args.version}, as README.txt has it, replaces {older}',
          step_upgrade),
-        (f'msiexec /i of {args.version} once more leaves one of it', step_again),
+        (f'msiexec /i of {args.version} once more leaves one of it', step_build_again),
         (f'msiexec /i of {args.version} with a changed README.txt replaces the files, and '
          'leaves one installation', step_changed),
         (f"msiexec /i of the build's own {args.version} replaces the changed one again",
-         step_changed_back),
+         step_build_again),
         (f'{older} refuses to install over {args.version}', step_downgrade),
         ('msiexec /x, as README.txt has it, leaves no file, no PATH entry and no registry '
          'value', uninstalled),
