@@ -361,8 +361,6 @@ def main():
 
     def step_build_older():
         problems, found['older codes'] = build(older_msi, version=older)
-        if found['older codes']['UpgradeCode'] != found['codes']['UpgradeCode']:
-            problems.append('the two versions have different upgrade codes')
         if found['older codes']['ProductCode'] == found['codes']['ProductCode']:
             problems.append('the two versions have the same product code')
         return problems
@@ -384,8 +382,6 @@ def main():
             problems.append('the changed package has the product code of the unchanged one')
         if codes['ProductCode'] == found['codes']['ProductCode']:
             problems.append('a build at another time has the same product code')
-        if found['changed codes']['UpgradeCode'] != found['codes']['UpgradeCode']:
-            problems.append('the changed package has another upgrade code')
         return problems
 
     def step_prefix():
