@@ -196,21 +196,24 @@ def check_tables(args, msi, version, show=True):
     if properties != expected:
         problems.append(f'the properties are {properties}, not {expected}')
     upgrade = codes['UpgradeCode']
-    rows = sorted(dumped.get('Upgrade', []))
     # Versions below this one, and this one itself, are found and removed (the attributes
     # msidbUpgradeAttributesMigrateFeatures and VersionMaxInclusive); above it, found and
-    # refused.
-    wanted = sorted([[upgrade, '', version, '', str(0x1 | 0x200), '', 'WIX_UPGRADE_DETECTED'],
-                     [upgrade, version, '', '', '2', '', 'WIX_DOWNGRADE_DETECTED']])
-    if rows != wanted:
-        problems.append(f'the Upgrade table is {rows}, not {wanted}')
-    environment = dumped.get('Environment', [])
-    if environment != [['PATH', '=-*PATH', '[~];[INSTALLDIR]', 'Path']]:
-        problems.append(f'the Environment table is {environment}')
-    # The folder is written into the registry by a component of its own, whose key path the
-    # value is, and read back by AppSearch; where no INSTALLDIR was given, the remembered one
-    # is taken for it before costing, in both sequences, since a double-click runs the
-    # InstallUISequence and costs there first.
+    # refused. The folder is written into the registry by a component of its own, whose key
+    # path the value is, and read back by AppSearch; where no INSTALLDIR was given, the
+    # remembered one is taken for it before costing, in both sequences, since a double-click
+    # runs the InstallUISequence and costs there first. The folder of the uninstall entry is
+    # set once costing has found it, and before the product is registered.
+    wanted = {
+        'Upgrade': sorted([[upgrade, '', version, '', str(0x1 | 0x200), '',
+                            'WIX_UPGRADE_DETECTED'],
+                           [upgrade, version, '', '', '2', '', 'WIX_DOWNGRADE_DETECTED']]),
+        'Environment': [['PATH', '=-*PATH', '[~];[INSTALLDIR]', 'Path']],
+        'AppSearch': [['REMEMBERED_INSTALLDIR', 'InstallDir']],
+        'RegLocator': [['InstallDir', '2', 'Software\\glyphrotator', 'InstallDir', '2']],
+        'CustomAction': [REMEMBER,
+                         ['SetInstallLocation', '51', 'ARPINSTALLLOCATION', '[INSTALLDIR]', '']]}
+    problems += [f'the {name} table is {sorted(dumped.get(name, []))}, not {rows}'
+                 for name, rows in wanted.items() if sorted(dumped.get(name, [])) != rows]
     registry = dumped.get('Registry', [])
     if [row[1:] for row in registry] != \
             [['2', 'Software\\glyphrotator', 'InstallDir', '[INSTALLDIR]', 'InstallDir']]:
@@ -219,16 +222,6 @@ def check_tables(args, msi, version, show=True):
     if registry and component != [['4', '', registry[0][0]]]:
         problems.append(f'the component InstallDir is {component}, not one whose key path '
                         'is its registry value')
-    search = (dumped.get('AppSearch', []), dumped.get('RegLocator', []))
-    if search != ([['REMEMBERED_INSTALLDIR', 'InstallDir']],
-                  [['InstallDir', '2', 'Software\\glyphrotator', 'InstallDir', '2']]):
-        problems.append(f'the AppSearch and RegLocator tables are {search}')
-    # The folder of the uninstall entry, set once costing has found it, and before the
-    # product is registered.
-    actions = sorted(dumped.get('CustomAction', []))
-    if actions != [REMEMBER,
-                   ['SetInstallLocation', '51', 'ARPINSTALLLOCATION', '[INSTALLDIR]', '']]:
-        problems.append(f'the CustomAction table is {actions}')
     for table, order in (
             ('InstallUISequence', ['AppSearch', 'SetInstallDir', 'CostFinalize',
                                    'ExecuteAction']),
