@@ -6,8 +6,8 @@ they name as linked in are the objects and archive members of others that the li
 shows, and those that they name as loaded the files that the program loads; each licence
 exception of the program is quoted, each copyright file that they name is quoted whole or is
 of a package that every system with the Debian package has, and the licence texts that they
-name ship beside them; and a README fetches the sources of the parts under the LGPL, or says
-that none is. tests/release/validate_bom.js checks the licence that they state.
+name ship beside them; and no part is under the LGPL, as a README says.
+tests/release/validate_bom.js checks the licence that they state.
 
 Usage: notices.py --map MAP --notices FILE [--program PROGRAM --readelf PATH]
                   [--readme FILE] [--package PACKAGE]
@@ -255,20 +255,16 @@ def check_shipped(args, notices):
 
 
 def check_readme(args, notices):
-    """The README fetches the sources of the libraries linked in whose parts are under the
-    LGPL, as the notices name the source package that each was built from; where none is, it
-    fetches none and says so."""
+    """No part that the notices name as linked in is under the LGPL, which would ask for a way
+    to relink the program, and the README says so, as it tells how to build the program again
+    instead."""
     with open(args.readme, encoding='utf-8') as f:
-        readme = f.read()
-    fetched = set(re.findall(r'^    apt-get source (\S+)=(\S+)$', readme, re.M))
-    lesser = {source for clause in notices.split('\n\n')
-              if re.match(rf'The .+?, {LINKED}\n', clause) and
-              re.search(r'^    licence: .*\bLGPL-', clause, re.M)
-              for source in re.findall(r'built from the source package (\S+) (\S+)', clause)}
-    problems = [] if fetched == lesser else \
-        [f'the README fetches {sorted(fetched)}, and the parts under the LGPL are of '
-         f'{sorted(lesser)}']
-    if not lesser and 'none of its code is under the LGPL' not in ' '.join(readme.split()):
+        readme = ' '.join(f.read().split())
+    problems = [f'{clause.splitlines()[0]}: a part is under the LGPL'
+                for clause in notices.split('\n\n')
+                if re.match(rf'The .+?, {LINKED}\n', clause) and
+                re.search(r'^    licence: .*\bLGPL-', clause, re.M)]
+    if 'none of its code is under the LGPL' not in readme:
         problems.append('the README does not say that none of the code is under the LGPL')
     return problems
 
@@ -333,8 +329,7 @@ def main():
         checks['the licence texts that the notices name ship beside them, and the copyright '
                'files are quoted whole'] = check_shipped
     if args.readme:
-        checks['the README fetches the sources of the libraries under the LGPL, or has none'] = \
-            check_readme
+        checks['no part is under the LGPL, and the README says so'] = check_readme
     return harness.results([(title, functools.partial(check, args, notices))
                             for title, check in checks.items()], (ValueError,))
 
