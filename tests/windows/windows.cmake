@@ -72,11 +72,9 @@ set_tests_properties(wine_start wine_stop cipher_test ${dialogue_cases} ${sessio
 set_tests_properties(cipher_test PROPERTIES FIXTURES_REQUIRED wine)
 set_tests_properties(${dialogue_cases} ${sessions} command_prompt
 	PROPERTIES FIXTURES_REQUIRED "wine;shipped")
-# The notices in the ZIP name all that the linker put into the program of others.
-add_test(NAME notices
-	COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/release/notices.py
-		--map ${PROJECT_BINARY_DIR}/notices/glyphrotator.map --program ${shipped}
-		--notices ${unpacked}/THIRD-PARTY-NOTICES.txt)
+# The notices in the ZIP name all that the linker put into the program of others, which the
+# ZIP holds as it was linked.
+add_test(NAME notices COMMAND ${notices_check} --notices ${unpacked}/THIRD-PARTY-NOTICES.txt)
 set_tests_properties(shipped_files notices PROPERTIES FIXTURES_REQUIRED shipped)
 
 # The installer, taken through an install over a lower version, the program run by its name
