@@ -3,9 +3,9 @@
 # Debian's flags from dpkg-buildflags, with link-time optimisation, reach the compiler and
 # the linker, the hardening stays and every test passes, a level of fortification chosen
 # for one build type is kept without a warning, flags that turn hardening off in CXXFLAGS
-# and LDFLAGS undo it, and GLYPHROTATOR_HARDENING=OFF adds none of
-# the project's hardening; without any of that, the program is hardened. Where devscripts'
-# hardening-check is installed, it must say so too.
+# and LDFLAGS undo it, and GLYPHROTATOR_HARDENING=OFF adds none of the project's hardening
+# (that the release program is hardened without them, .ci/run's hardening-check of the Debian
+# packages says). Where devscripts' hardening-check is installed, it must say so too.
 # Usage: packager_flags.sh SOURCE_DIR
 #
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
@@ -20,9 +20,6 @@ build() {
 	(cd "$source" && cmake --preset release --fresh -B "$work/$folder" "$@" &&
 		cmake --build "$work/$folder") >"$work/log" 2>&1
 }
-
-build hardened && binds_now hardened && protected hardened && says_hardened hardened
-check $? "without flags of the packager's, the program is hardened"
 
 # Ubuntu's default flags are Debian's with link-time optimisation, which dpkg-buildflags
 # gives when asked for it, as do Fedora's and Arch's: the link compiles the program's objects
