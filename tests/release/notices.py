@@ -141,10 +141,9 @@ def check_linked(args, notices):
     return problems
 
 
-def depended(package):
-    """The packages that a Debian package depends on."""
-    depends = subprocess.run(['dpkg-deb', '--field', package, 'Depends'], capture_output=True,
-                             text=True, check=True).stdout
+def depended(*query):
+    """The packages that a Debian package depends on, as dpkg-deb or dpkg-query names them."""
+    depends = subprocess.run(query, capture_output=True, text=True, check=True).stdout
     return {d.split()[0].split(':')[0] for d in depends.split(',') if d.strip()}
 
 
@@ -159,7 +158,8 @@ def check_loaded(args, notices):
                      for h in told['holders']]
     elif args.package:
         problems += [f'the notices name {h} for what the program loads, which the package does '
-                     'not depend on' for h in set(told['holders']) - depended(args.package)]
+                     'not depend on' for h in set(told['holders'])
+                     - depended('dpkg-deb', '--field', args.package, 'Depends')]
     return problems
 
 
@@ -170,11 +170,9 @@ def check_references(args, notices):
     problems = [f"{p['Files']} is named with no copyright file" for p in paragraphs(notices)
                 if set(p.get('Files', '').split()) & parts and
                 '(see /usr/share/doc/' not in ' '.join(p.get('Comment', '').split())]
-    brought = depended(args.package) if args.package else set()
+    brought = depended('dpkg-deb', '--field', args.package, 'Depends') if args.package else set()
     for holder in list(brought):
-        depends = subprocess.run(['dpkg-query', '-W', '-f', '${Depends},${Pre-Depends}', holder],
-                                 capture_output=True, text=True, check=True).stdout
-        brought |= {d.split()[0].split(':')[0] for d in depends.split(',') if d.strip()}
+        brought |= depended('dpkg-query', '-W', '-f', '${Depends},${Pre-Depends}', holder)
     referred = re.findall(r'\(see /usr/share/doc/([^/]+)/copyright\)', ' '.join(notices.split()))
     return problems + [f'the notices refer to /usr/share/doc/{name}/copyright, which the '
                        'package does not bring' for name in sorted(set(referred) - brought)
