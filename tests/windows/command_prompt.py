@@ -2,9 +2,9 @@
 # SPDX-FileCopyrightText: 2026 the glyphrotator authors
 # SPDX-License-Identifier: MIT
 """Runs the examples of the Windows README.txt in a Command Prompt (Wine's cmd) and compares
-what the program writes to standard output exactly: answers piped in with echo, and read
-from a file, as Notepad saves them, with glyphrotator found on the PATH; and the exit status
-that %ERRORLEVEL% shows.
+what the program writes to standard output exactly: answers read from a file, as Notepad
+saves them, with glyphrotator found on the PATH; and the exit status that %ERRORLEVEL% shows.
+installer.py runs the answers piped in with echo after every install.
 
 Usage: command_prompt.py WINE FOLDER VERSION
 FOLDER holds glyphrotator.exe as it is unpacked from the ZIP.
@@ -20,14 +20,12 @@ from harness import MENU, TEXT  # noqa: E402
 
 
 def examples(version):
-    """Each example: what is typed, the file answers.txt beside it (or none), what the
-    window shows of standard output, and the exit status of the Command Prompt, which is
-    the ERRORLEVEL that the last program left."""
+    """Each example: what is typed, the file answers.txt beside it, what the window shows of
+    standard output, and the exit status of the Command Prompt, which is the ERRORLEVEL that
+    the last program left."""
     screen = harness.screen(version).replace(b'\n', b'\r\n')
     return (
-        ('echo 1 hello 3 | glyphrotator', None, MENU + TEXT + b'khoor\r\n', 0),
         ('glyphrotator < answers.txt', b'2 Khoor 3\r\n', MENU + TEXT + b'Hello\r\n', 0),
-        ('echo 1 abc 08 | glyphrotator', None, MENU + TEXT + b'abc\r\n', 0),
         # The exit status, in a batch file, where %ERRORLEVEL% is read after the run.
         ('status.bat', b'1 abc\r\n', MENU + TEXT + b'status 1\r\n', 1),
         # Notepad's "UTF-8 with BOM" and "Unicode" begin with bytes that are no number.
@@ -42,12 +40,11 @@ BATCH = b'@glyphrotator < answers.txt\r\n@echo status %ERRORLEVEL%\r\n'
 
 def typed(wine, path, command, answers, expected, status):
     """A check that runs command in a Command Prompt of its own, in a folder with answers.txt
-    (where there are answers) and status.bat, and requires what it shows and its status."""
+    and status.bat, and requires what it shows and its status."""
     def check():
         with tempfile.TemporaryDirectory() as elsewhere:
-            if answers is not None:
-                with open(os.path.join(elsewhere, 'answers.txt'), 'wb') as f:
-                    f.write(answers)
+            with open(os.path.join(elsewhere, 'answers.txt'), 'wb') as f:
+                f.write(answers)
             with open(os.path.join(elsewhere, 'status.bat'), 'wb') as f:
                 f.write(BATCH)
             run = subprocess.run([wine, 'cmd', '/c', command], cwd=elsewhere,
