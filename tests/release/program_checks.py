@@ -3,8 +3,7 @@
 """The checks that the tests of the releases make of a program as it ships, static in a
 tarball or linked with the C library in a package: the hardening that readelf shows, and
 that it is the program that was linked, stripped, and for the processor that it is named
-for; and of the archive that it ships in, whose members belong to root and take the time that
-the build gives them."""
+for; and of its archive, whose members belong to root, and the time that the build gives."""
 import os
 import re
 import shutil

@@ -3,13 +3,12 @@
 # SPDX-License-Identifier: MIT
 """Checks the files of the Windows ZIP, as it is unpacked: glyphrotator.exe with its header
 and version resource, which pefile reads; README.txt and LICENSE.txt, each its source in
-text with CR LF line ends. Which files the ZIP holds, .ci/run checks, and
-tests/release/notices.py what THIRD-PARTY-NOTICES.txt says and that the licence texts that
-it names are beside it. README.txt must say what a double-click on the installer shows,
-where File Explorer's Extract All puts the files of the ZIP, and how to add their folder to
-one's own PATH without setx, which writes the whole PATH of the Command Prompt, the
-system's with it, into one's own and cuts it at 1,024 characters; and it must not speak of
-the tests.
+text with CR LF line ends (.ci/run checks which files the ZIP holds, notices.py the notices
+and that the licence texts that they name are beside them). README.txt must say what a
+double-click on the installer shows, where File Explorer's Extract All puts the files of
+the ZIP, and how to add their folder to one's own PATH without setx, which writes the whole
+PATH of the Command Prompt, the system's with it, into one's own and cuts it at 1,024
+characters; and it must not speak of the tests.
 
 Usage: shipped_files.py --version X.Y.Z --sources DIR FOLDER
 """
