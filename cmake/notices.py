@@ -46,20 +46,21 @@ import uuid
 import zipfile
 
 # What the project knows of each library that its programs link: the files of it that they
-# link, and no others, the Debian source packages that build it (a cross tool chain's packages are built from
-# the library's own source, which their Built-Using field names), and its licence, of which
-# LICENCES gives the texts; a library whose parts are under different licences names them
-# with their files among its parts, each with what it has of its own. Debian's copyright
-# files give the notices that the parts' licences ask for; they ship whole, but for a licence
-# under one of EXCEPTIONS, which asks for none. A LicenseRef- licence is the one of the
-# library's Debian copyright file that has the name after LicenseRef-, of the paragraph of
-# the files that from names, where the file gives it more than once. members gives the
-# licence of archive members whose sources have one of their own, for the architectures of
-# the library's package that match. relink names the licence that lets one relink the program
-# with a changed library, where one does; everywhere, a package that every Debian system has,
-# whose copyright file is the library's, where there is one; cpe, the vendor and product of
-# the library's CPE, by which a scanner knows it; holder, who holds the copyright of its
-# linked parts, as a Debian copyright file names them.
+# link, and no others, the Debian source packages that build it (a cross tool chain's
+# packages are built from the library's own source, which their Built-Using field names),
+# and its licence, of which LICENCES gives the texts; a library whose parts are under
+# different licences names them with their files among its parts, each with what it has of
+# its own. Debian's copyright files give the notices that the parts' licences ask for; they
+# ship whole, but for a licence under one of EXCEPTIONS, which asks for none. A LicenseRef-
+# licence is the one of the library's Debian copyright file that has the name after
+# LicenseRef-, of the paragraph of the files that from names, where the file gives it more
+# than once. members gives the licence of archive members whose sources have one of their
+# own, for the architectures of the library's package that match. relink names the licence
+# that lets one relink the program with a changed library, where one does; everywhere, a
+# package that every Debian system has, whose copyright file is the library's, where there
+# is one; cpe, the vendor and product of the library's CPE, by which a scanner knows it;
+# holder, who holds the copyright of its linked parts, as a Debian copyright file names
+# them.
 LIBRARIES = [
     {'name': 'GNU C Library', 'source': 'glibc', 'sources': r'glibc|cross-toolchain-base',
      'relink': 'LGPL-2.1-or-later', 'homepage': 'https://www.gnu.org/software/libc/',
