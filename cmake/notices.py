@@ -783,14 +783,12 @@ def bom(args):
     depends = []
     held = artifact_files(args.artifact)
     distro = fact.get('distribution')
-    packages = {}
+    packages, linked_texts = {}, {}
     for c in fact['components']:
         packages.setdefault(ref(c, distro), []).append(c)
-    own_purl = artifact_purl(args.artifact, version)
-    linked_texts = {}
-    for c in fact['components']:
         if c['linkage'] == 'static':
             linked_texts.update(c['licence_texts'])
+    own_purl = artifact_purl(args.artifact, version)
     if fact.get('program'):
         shipped = [f for f in held if os.path.basename(f) == fact['program']]
         if len(shipped) != 1:
@@ -924,6 +922,10 @@ def parts(component, at):
 DEBIAN = {'name': 'Debian', 'url': ['https://www.debian.org/']}
 # The namespace of the purls of glyphrotator's own packages: the vendor's name.
 VENDOR = 'glyphrotator'
+# The commands that give a package's name, version and architecture, by the package's kind.
+PACKAGE_FIELDS = {
+    '.deb': ['dpkg-deb', '--show', '--showformat', '${Package} ${Version} ${Architecture}'],
+    '.rpm': ['rpm', '-qp', '--queryformat', '%{NAME} %{VERSION}-%{RELEASE} %{ARCH}']}
 # The comparisons of a Debian package's dependency, as a version range of vers writes them.
 RELATIONS = {'>=': '>=', '<=': '<=', '>>': '>', '<<': '<', '=': ''}
 
@@ -976,18 +978,14 @@ def ref(component, distro):
 
 def artifact_purl(path, version):
     """The purl of an artifact, of its kind: a Debian package's and an RPM's with the name,
-    version and architecture that each gives itself, in the namespace of their vendor; any
-    other artifact's with the release's version and its file name."""
-    if path.endswith('.deb'):
-        name, version, architecture = run(['dpkg-deb', '--show', '--showformat',
-                                           '${Package} ${Version} ${Architecture}',
-                                           path]).stdout.split()
-        return f'pkg:deb/{VENDOR}/{name}@{escaped(version)}?arch={escaped(architecture)}'
-    if path.endswith('.rpm'):
-        name, version, architecture = run(['rpm', '-qp', '--queryformat',
-                                           '%{NAME} %{VERSION}-%{RELEASE} %{ARCH}',
-                                           path]).stdout.split()
-        return f'pkg:rpm/{VENDOR}/{name}@{escaped(version)}?arch={escaped(architecture)}'
+    version and architecture that each gives itself, as PACKAGE_FIELDS asks them, in the
+    namespace of their vendor; any other artifact's with the release's version and its file
+    name."""
+    kind = os.path.splitext(path)[1]
+    if kind in PACKAGE_FIELDS:
+        name, version, architecture = run(PACKAGE_FIELDS[kind] + [path]).stdout.split()
+        return (f'pkg:{kind[1:]}/{VENDOR}/{name}@{escaped(version)}'
+                f'?arch={escaped(architecture)}')
     return (f'pkg:generic/{VENDOR}@{escaped(version)}'
             f'?file_name={escaped(os.path.basename(path))}')
 
